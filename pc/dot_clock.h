@@ -1,0 +1,17 @@
+// Time on the stand-in PC, counted in ticks of the VGA's 25.175 MHz dot clock, so
+// that both the 70.086 Hz refresh and whole milliseconds are exact integers.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+using Dots = std::uint64_t;
+
+inline constexpr Dots kDotsPerSecond = 25'175'000;
+inline constexpr Dots kDotsPerMillisecond = 25'175;
+
+constexpr std::uint64_t DotsToMicroseconds(Dots dots) { return dots * 1000 / 25'175; }
+constexpr Dots MicrosecondsToDots(std::uint64_t us) { return (us * 25'175 + 999) / 1000; }
+
+}  // namespace pc
