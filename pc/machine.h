@@ -9,8 +9,10 @@
 // writes are dropped), other memory, the CPU's own speed (code takes no time).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,7 +33,7 @@ class Machine;
 struct When {
   enum class Kind { kTime, kFrame } kind = Kind::kTime;
   Dots time = 0;            // kTime
-  std::uint64_t frame = 0;  // kFrame: 1 is the first retrace start
+  std::uint64_t frame = 0;  // kFrame: 1 is the first retrace start, 0 power-on
 };
 
 // How a run ended.
@@ -41,7 +43,7 @@ struct RunResult {
     kTimeLimit,   // the clock reached the time limit first
     kPoweredOff,  // the host ended it (window closed); status is 255
   } end = End::kExited;
-  int status = 0;
+  int status = 0;  // the program's exit status; 255 when powered off, 0 at the time limit
 };
 
 // Told of what happens on the machine; called on the program's thread.
@@ -99,11 +101,71 @@ class Machine {
   [[noreturn]] void ExitProgram(std::uint8_t status);
 
  private:
-  // Implementation details are the stand-in's own; see machine.cpp.
+  static constexpr Dots kNever = std::numeric_limits<Dots>::max();
+
+  struct TimedInput {
+    Dots time;
+    KeyInput input;
+  };
+  struct FrameInput {
+    std::uint64_t frame;
+    KeyInput input;
+  };
+  // What happens next on the machine's own timeline; equal times fire in this order.
+  struct Event {
+    enum class Kind { kRetraceStart, kDisplayStart, kInput, kTimeLimit } kind;
+    Dots time;
+  };
+
+  // Moves time on to `target`, firing every event up to it in order.
+  void WaitUntil(Dots target);
+  // Fires the events that a clock of its own has already passed.
+  void CatchUp();
+  // Lets the clock reach `time`, taking in host input on the way.
+  void SleepUntil(Dots time);
+  void FireNextEvent();
+  void FindNextEvent();
+  void DeliverFrameInputs(std::uint64_t frame);
+  void Deliver(const KeyInput& input);
+  void EnterKey(PcKey key);
+  void DrainInbox();
+  void CheckPowerOff() {
+    if (power_off_.load(std::memory_order_relaxed)) [[unlikely]]
+      EndPoweredOff();
+  }
+  [[noreturn]] void EndPoweredOff();
+  // DOS's break test: with a break pending, "^C" CR LF and exit status 255.
+  void BreakTest();
+  [[noreturn]] void End(RunResult::End how, int status);
+  std::uint8_t ReadInputStatus();
+  std::uint8_t ReadMemory(std::uint16_t segment, std::uint16_t offset) const;
+  void WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+
   Clock& clock_;
   VgaCard vga_;
   Rom rom_;
   KeyboardBuffer keyboard_;
+
+  std::FILE* trace_ = nullptr;
+  std::vector<MachineObserver*> observers_;
+  std::vector<TimedInput> timed_inputs_;  // by time once the run starts
+  std::size_t next_timed_input_ = 0;
+  std::vector<FrameInput> frame_inputs_;  // by frame once the run starts
+  std::size_t next_frame_input_ = 0;
+  Dots time_limit_ = kNever;
+  bool has_run_ = false;
+
+  std::uint64_t retrace_starts_ = 0;  // fired so far
+  std::uint64_t display_starts_ = 0;  // fired so far; the first is at time 0
+  Event next_event_{};
+  int last_input_status_ = -1;  // what the last read of port 0x3DA returned
+  bool break_pending_ = false;
+
+  // Host input from other threads, taken in on the program's thread.
+  std::mutex inbox_mutex_;
+  std::vector<KeyInput> inbox_;
+  std::atomic<bool> inbox_filled_ = false;
+  std::atomic<bool> power_off_ = false;
 };
 
 }  // namespace pc
