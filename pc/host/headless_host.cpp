@@ -1,0 +1,86 @@
+// --headless: the intro on a virtual clock, as fast as it runs, with scheduled keys.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "intro/run_intro.h"
+#include "pc/clock.h"
+#include "pc/host/frame_writer.h"
+#include "pc/host/options.h"
+#include "pc/host/time_text.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+// The status of a run stopped by --time-limit, as timeout(1) has it.
+constexpr int kTimeLimitStatus = 124;
+// A host failure of its own: a trace or frame file that could not be written.
+constexpr int kHostFailureStatus = 1;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+int RunHeadless(const HostOptions& options) {
+  std::unique_ptr<std::FILE, FileCloser> trace;
+  if (options.trace_file) {
+    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
+    if (!trace) {
+      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
+                   options.trace_file->c_str(), std::strerror(errno));
+      return kHostFailureStatus;
+    }
+  }
+  std::optional<FrameWriter> frame_writer;
+  if (options.frames_dir) {
+    std::error_code error;
+    std::filesystem::create_directories(*options.frames_dir, error);
+    if (error) {
+      std::fprintf(stderr, "intro: cannot create the frames folder \"%s\": %s\n",
+                   options.frames_dir->c_str(), error.message().c_str());
+      return kHostFailureStatus;
+    }
+    frame_writer.emplace(*options.frames_dir);
+  }
+
+  VirtualClock clock;
+  Machine machine(clock);
+  for (const ScheduledInput& key : options.keys) machine.ScheduleInput(key.when, key.input);
+  machine.SetTimeLimit(options.time_limit);
+  machine.SetTrace(trace.get());
+  if (frame_writer) machine.AddObserver(&*frame_writer);
+
+  const RunResult result = machine.Run(&RunIntro);
+
+  int status = result.status;
+  if (result.end == RunResult::End::kTimeLimit) {
+    std::fprintf(stderr,
+                 "intro: stopped at the time limit of %s of virtual time; the intro ends only on "
+                 "a key, and none came before it\n",
+                 FormatDuration(options.time_limit).c_str());
+    status = kTimeLimitStatus;
+  }
+  if (frame_writer && frame_writer->error()) {
+    std::fprintf(stderr, "intro: --frames: %s; no frames were written after it\n",
+                 frame_writer->error()->c_str());
+    status = kHostFailureStatus;
+  }
+  if (trace) {
+    const bool failed = std::ferror(trace.get()) != 0 || std::fclose(trace.release()) != 0;
+    if (failed) {
+      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
+                   options.trace_file->c_str(), std::strerror(errno));
+      status = kHostFailureStatus;
+    }
+  }
+  return status;
+}
+
+}  // namespace pc
