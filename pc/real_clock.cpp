@@ -46,4 +46,11 @@ void RealClock::Interrupt() {
   wake_.notify_all();
 }
 
+RealClock::Steady::time_point RetraceAlignedOrigin(RealClock::Steady::time_point vsync,
+                                                   TimeScale scale) {
+  const std::uint64_t frame = NanosecondsUntil(kDotsPerFrame, scale);
+  const std::uint64_t first_retrace = NanosecondsUntil(RetraceStartTime(1), scale);
+  return vsync + std::chrono::nanoseconds(frame - first_retrace % frame);
+}
+
 }  // namespace pc

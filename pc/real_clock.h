@@ -55,4 +55,9 @@ class RealClock final : public Clock {
   bool interrupted_ = false;
 };
 
+// An origin for a clock of `scale` that puts its retrace starts on `vsync` plus
+// whole frames: with HostRefreshTimeScale, on the host's vsyncs that follow it.
+RealClock::Steady::time_point RetraceAlignedOrigin(RealClock::Steady::time_point vsync,
+                                                   TimeScale scale);
+
 }  // namespace pc

@@ -1,15 +1,219 @@
-// The window host, until there is one.
-#include <cstdio>
+// The intro in a window, in real time. The intro runs on its own thread on a real
+// clock, exactly as headless; this thread owns the window: it turns key presses
+// into BIOS keys and presents the picture that the machine shows at the start of
+// each frame's active display.
+#include <SDL2/SDL.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "intro/run_intro.h"
 #include "pc/host/options.h"
+#include "pc/host/picture_mailbox.h"
+#include "pc/host/picture_render.h"
+#include "pc/host/screenshot.h"
+#include "pc/host/sdl_keys.h"
+#include "pc/host/terminal_break.h"
+#include "pc/host/window_presenter.h"
+#include "pc/machine.h"
+#include "pc/real_clock.h"
 
 namespace pc {
+namespace {
 
-int RunWindow(const HostOptions& /*options*/) {
-  std::fprintf(stderr,
-               "intro: a window is not available yet; run it with --headless --key WHEN:KEY "
-               "(see intro --help)\n");
-  return 1;
+constexpr int kNoWindowStatus = 1;
+constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct SdlSession {
+  ~SdlSession() { SDL_Quit(); }
+};
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+int NoWindow(const char* why) {
+  std::fprintf(stderr, "intro: cannot open a window: %s; run with --headless to play without one\n",
+               why);
+  return kNoWindowStatus;
+}
+
+bool SamePicture(const Picture& a, const Picture& b) {
+  return a.mode == b.mode && a.pixels == b.pixels && a.dac == b.dac && a.text == b.text;
+}
+
+// Tells the window's thread, through SDL's event queue, of new pictures and of
+// the end of the run.
+class WindowFeed final : public MachineObserver {
+ public:
+  WindowFeed(PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event)
+      : mailbox_(mailbox), picture_event_(picture_event), run_end_event_(run_end_event) {}
+
+  void OnDisplayStart(const Machine& machine) override {
+    mailbox_.Post(machine.TakePicture());
+    // One queued notice is enough: the window takes the latest picture anyway.
+    if (!notice_queued_.exchange(true)) Push(picture_event_);
+  }
+  void OnRunEnd(const Machine& /*machine*/, const RunResult& /*result*/) override {
+    Push(run_end_event_);
+  }
+  void NoticeTaken() { notice_queued_ = false; }
+
+ private:
+  static void Push(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+
+  PictureMailbox& mailbox_;
+  const Uint32 picture_event_;
+  const Uint32 run_end_event_;
+  std::atomic<bool> notice_queued_ = false;
+};
+
+}  // namespace
+
+int RunWindow(const HostOptions& options) {
+  if (!HasDisplay()) return NoWindow("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+
+  // Before SDL starts any thread, so that only the watcher takes SIGINT.
+  TerminalBreak terminal_break;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow("the display cannot be reached");
+  const SdlSession sdl;
+
+  std::unique_ptr<std::FILE, FileCloser> trace;
+  if (options.trace_file) {
+    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
+    if (!trace) {
+      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
+                   options.trace_file->c_str(), std::strerror(errno));
+      return kNoWindowStatus;
+    }
+  }
+
+  std::string error;
+  const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
+      WindowSettings{options.square_pixels, options.scale, options.fullscreen}, error);
+  if (!presenter) return NoWindow("the display refused it");
+  SDL_StopTextInput();
+  // The window's first (black) picture has just been presented: a vsync.
+  const auto first_vsync = RealClock::Steady::now();
+
+  std::unique_ptr<RealClock> clock;
+  if (options.refresh_host) {
+    const TimeScale scale =
+        HostRefreshTimeScale(presenter->RefreshIntervalNs().value_or(kAssumedRefreshNs));
+    clock = std::make_unique<RealClock>(scale, RetraceAlignedOrigin(first_vsync, scale));
+  } else {
+    clock = std::make_unique<RealClock>(kVgaTimeScale);
+  }
+
+  const Uint32 picture_event = SDL_RegisterEvents(2);
+  const Uint32 run_end_event = picture_event + 1;
+  PictureMailbox mailbox;
+  WindowFeed feed(mailbox, picture_event, run_end_event);
+  Machine machine(*clock);
+  machine.SetTrace(trace.get());
+  machine.AddObserver(&feed);
+
+  RunResult result;
+  std::thread intro_thread([&] { result = machine.Run(&RunIntro); });
+  terminal_break.Watch([&machine] { machine.PressBreak(); });
+
+  Picture shown;
+  bool has_shown = false;
+  bool running = true;
+  while (running) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) continue;
+    bool new_picture = false;
+    bool redraw = false;
+    do {
+      if (event.type == picture_event) {
+        feed.NoticeTaken();
+        new_picture = true;
+      } else if (event.type == run_end_event) {
+        running = false;
+      } else if (event.type == SDL_QUIT) {
+        machine.PowerOff();
+      } else if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.PowerOff();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          redraw = true;
+        }
+      } else if (event.type == SDL_MOUSEMOTION) {
+        presenter->PointerMovedTo(event.motion.x, event.motion.y);
+      } else if (event.type == SDL_KEYDOWN) {
+        const KeyAction action =
+            DecideKeyDown(event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod),
+                          event.key.repeat != 0);
+        switch (action.kind) {
+          case KeyAction::Kind::kNone:
+            break;
+          case KeyAction::Kind::kPress:
+            machine.PressKey(action.key);
+            break;
+          case KeyAction::Kind::kBreak:
+            machine.PressBreak();
+            break;
+          case KeyAction::Kind::kToggleFullscreen:
+            presenter->ToggleFullscreen();
+            break;
+          case KeyAction::Kind::kScreenshot:
+            if (has_shown) {
+              const ScreenshotResult saved =
+                  SaveScreenshot(shown, machine.rom(), std::chrono::system_clock::now());
+              if (saved.ok) {
+                std::printf("%s\n", saved.text.c_str());
+                std::fflush(stdout);
+              } else {
+                std::fprintf(stderr, "intro: cannot save the screenshot: %s\n", saved.text.c_str());
+              }
+            }
+            break;
+        }
+      }
+    } while (SDL_PollEvent(&event) != 0);
+
+    if (new_picture && running) {
+      if (std::optional<Picture> picture = mailbox.Take()) {
+        if (!has_shown || !SamePicture(*picture, shown)) {
+          shown = *picture;
+          has_shown = true;
+          presenter->Show(RenderPicture(shown, machine.rom()));
+          redraw = false;
+        }
+      }
+    }
+    if (redraw) presenter->Redraw();
+  }
+
+  intro_thread.join();
+  terminal_break.Stop();
+  if (trace) {
+    const bool failed = std::ferror(trace.get()) != 0 || std::fclose(trace.release()) != 0;
+    if (failed) {
+      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
+                   options.trace_file->c_str(), std::strerror(errno));
+      return kNoWindowStatus;
+    }
+  }
+  return result.status;
 }
 
 }  // namespace pc

@@ -1,0 +1,36 @@
+#include "pc/host/terminal_break.h"
+
+#include <utility>
+
+namespace pc {
+
+TerminalBreak::TerminalBreak() {
+  sigemptyset(&interrupt_);
+  sigaddset(&interrupt_, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt_, &previous_mask_);
+}
+
+TerminalBreak::~TerminalBreak() {
+  Stop();
+  pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+}
+
+void TerminalBreak::Stop() {
+  if (!watcher_.joinable()) return;
+  stopping_ = true;
+  pthread_kill(watcher_.native_handle(), SIGINT);
+  watcher_.join();
+}
+
+void TerminalBreak::Watch(std::function<void()> on_break) {
+  watcher_ = std::thread([this, on_break = std::move(on_break)] {
+    for (;;) {
+      int signal_number = 0;
+      if (sigwait(&interrupt_, &signal_number) != 0) continue;
+      if (stopping_) return;
+      on_break();
+    }
+  });
+}
+
+}  // namespace pc
