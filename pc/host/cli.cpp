@@ -70,14 +70,8 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
     }
     options.time_limit = *limit;
   }
-  if (app.count("--frames") != 0) {
-    if (raw.frames_dir.empty()) return BadValue("--frames", raw.frames_dir, "expected a folder");
-    options.frames_dir = raw.frames_dir;
-  }
-  if (app.count("--trace") != 0) {
-    if (raw.trace_file.empty()) return BadValue("--trace", raw.trace_file, "expected a file");
-    options.trace_file = raw.trace_file;
-  }
+  if (app.count("--frames") != 0) options.frames_dir = raw.frames_dir;
+  if (app.count("--trace") != 0) options.trace_file = raw.trace_file;
   if (app.count("--refresh") != 0) {
     if (raw.refresh != "vga" && raw.refresh != "host") {
       return BadValue("--refresh", raw.refresh, "expected vga or host");

@@ -1,0 +1,209 @@
+#include "pc/host/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pc::CommandLine;
+using pc::kDotsPerMillisecond;
+using pc::kDotsPerSecond;
+using pc::KeyInput;
+using pc::PcKey;
+using pc::When;
+
+constexpr KeyInput kSpace{.key = PcKey{0x20, 0x39}};
+constexpr KeyInput kLetterA{.key = PcKey{0x61, 0x1E}};
+constexpr KeyInput kEnter{.key = PcKey{0x0D, 0x1C}};
+constexpr KeyInput kEsc{.key = PcKey{0x1B, 0x01}};
+constexpr KeyInput kF1{.key = PcKey{0x00, 0x3B}};
+constexpr KeyInput kBreak{.is_break = true, .key = PcKey{}};
+
+When At(pc::Dots time) {
+  return When{.kind = When::Kind::kTime, .time = time};
+}
+When Frame(std::uint64_t n) {
+  return When{.kind = When::Kind::kFrame, .frame = n};
+}
+
+struct RunCase {
+  std::vector<std::string> arguments;
+  pc::HostOptions expected;
+};
+
+pc::HostOptions Headless(std::vector<pc::ScheduledInput> keys) {
+  pc::HostOptions options;
+  options.headless = true;
+  options.keys = std::move(keys);
+  return options;
+}
+
+void ExpectSameOptions(const pc::HostOptions& actual, const pc::HostOptions& expected,
+                       const std::string& label) {
+  EXPECT_EQ(actual.headless, expected.headless) << label;
+  ASSERT_EQ(actual.keys.size(), expected.keys.size()) << label;
+  for (std::size_t i = 0; i < actual.keys.size(); ++i) {
+    EXPECT_EQ(actual.keys[i].when.kind, expected.keys[i].when.kind) << label << " key " << i;
+    EXPECT_EQ(actual.keys[i].when.time, expected.keys[i].when.time) << label << " key " << i;
+    EXPECT_EQ(actual.keys[i].when.frame, expected.keys[i].when.frame) << label << " key " << i;
+    EXPECT_EQ(actual.keys[i].input, expected.keys[i].input) << label << " key " << i;
+  }
+  EXPECT_EQ(actual.time_limit, expected.time_limit) << label;
+  EXPECT_EQ(actual.frames_dir, expected.frames_dir) << label;
+  EXPECT_EQ(actual.trace_file, expected.trace_file) << label;
+  EXPECT_EQ(actual.refresh_host, expected.refresh_host) << label;
+  EXPECT_EQ(actual.square_pixels, expected.square_pixels) << label;
+  EXPECT_EQ(actual.scale, expected.scale) << label;
+  EXPECT_EQ(actual.fullscreen, expected.fullscreen) << label;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += argument + " ";
+  return text;
+}
+
+std::vector<RunCase> RunCases() {
+  std::vector<RunCase> cases;
+  cases.push_back({{}, pc::HostOptions{}});
+  cases.push_back(
+      {{"--headless", "--key", "2s:space"}, Headless({{At(2 * kDotsPerSecond), kSpace}})});
+  // Several keys keep their order, also when it is not the order of time.
+  cases.push_back({{"--headless", "--key", "3s:a", "--key", "250ms:enter", "--key", "f120:esc",
+                    "--key=1.5s:f1"},
+                   Headless({{At(3 * kDotsPerSecond), kLetterA},
+                             {At(250 * kDotsPerMillisecond), kEnter},
+                             {Frame(120), kEsc},
+                             {At(kDotsPerSecond * 3 / 2), kF1}})});
+  cases.push_back({{"--key", "0s:ctrl+break", "--headless"}, Headless({{At(0), kBreak}})});
+  {
+    pc::HostOptions options = Headless({{Frame(1), kSpace}});
+    options.time_limit = 600 * kDotsPerSecond;
+    options.frames_dir = "out/frames";
+    options.trace_file = "run.trace";
+    cases.push_back({{"--headless", "--key", "f1:space", "--time-limit", "10m", "--frames",
+                      "out/frames", "--trace", "run.trace"},
+                     options});
+  }
+  for (const char* limit : {"3600s", "1h", "60m"}) {
+    pc::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
+    options.time_limit = 3600 * kDotsPerSecond;
+    cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", limit}, options});
+  }
+  {
+    pc::HostOptions options;
+    options.refresh_host = true;
+    options.square_pixels = true;
+    options.scale = 16;
+    options.fullscreen = true;
+    options.trace_file = "window.trace";
+    cases.push_back({{"--refresh", "host", "--aspect", "1:1", "--scale", "16", "--fullscreen",
+                      "--trace", "window.trace"},
+                     options});
+  }
+  {
+    pc::HostOptions options;
+    options.scale = 1;
+    cases.push_back({{"--refresh", "vga", "--aspect", "4:3", "--scale", "1"}, options});
+  }
+  return cases;
+}
+
+TEST(ParseCommandLineTest, TurnsGoodArgumentsIntoOptions) {
+  for (const RunCase& c : RunCases()) {
+    const CommandLine result = pc::ParseCommandLine(c.arguments);
+    ASSERT_EQ(result.action, CommandLine::Action::kRun) << Joined(c.arguments) << result.text;
+    ExpectSameOptions(result.options, c.expected, Joined(c.arguments));
+  }
+}
+
+struct FailCase {
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
+TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
+  const FailCase cases[] = {
+      {{"--headless", "--key", "2s:hyper"}, R"(intro: --key "2s:hyper": unknown key "hyper")"},
+      {{"--headless", "--key", "2s:"}, R"(intro: --key "2s:": unknown key "")"},
+      {{"--headless", "--key", "2s:shift"}, R"(intro: --key "2s:shift": unknown key "shift")"},
+      {{"--headless", "--key", "2x:space"},
+       R"(intro: --key "2x:space": bad time "2x" (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--key", "f0:space"},
+       R"(intro: --key "f0:space": bad time "f0" (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--key", "-1s:space"},
+       R"(intro: --key "-1s:space": bad time "-1s" (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--key", "space"},
+       R"(intro: --key "space": expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc)"},
+      // One bad key among good ones is still named.
+      {{"--headless", "--key", "1s:a", "--key", "2s:b", "--key", "3s:nope"},
+       R"(intro: --key "3s:nope": unknown key "nope")"},
+      {{"--headless"},
+       "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
+       "ends only on a key)"},
+      {{"--headless", "--frames", "out"},
+       "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
+       "ends only on a key)"},
+      {{"--headless", "--key", "1s:a", "--time-limit", "0s"},
+       R"(intro: --time-limit "0s": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
+      {{"--headless", "--key", "1s:a", "--time-limit", "f100"},
+       R"(intro: --time-limit "f100": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
+      {{"--headless", "--key", "1s:a", "--time-limit", "1 hour"},
+       R"(intro: --time-limit "1 hour": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
+      {{"--headless", "--key", "1s:a", "--frames="},
+       "intro: --frames: 1 required DIR missing (see intro --help)"},
+      {{"--trace="}, "intro: --trace: 1 required FILE missing (see intro --help)"},
+      // Malformed options get the parser's own words on the same one line.
+      {{"--headless", "--key"}, "intro: --key: 1 required WHEN:KEY missing (see intro --help)"},
+      {{"--scale"}, "intro: --scale: 1 required N missing (see intro --help)"},
+      {{"--scale", "2", "--scale", "3"},
+       "intro: --scale: At Most 1 required but received 2 (see intro --help)"},
+      {{"--bogus"}, R"(intro: unknown option "--bogus" (see intro --help))"},
+      {{"--headless", "--key", "1s:a", "-x"}, R"(intro: unknown option "-x" (see intro --help))"},
+      {{"run"}, R"(intro: unexpected argument "run" (intro takes only options; see intro --help))"},
+      {{"--scale", "0"}, R"(intro: --scale "0": expected a whole number from 1 to 16)"},
+      {{"--scale", "17"}, R"(intro: --scale "17": expected a whole number from 1 to 16)"},
+      {{"--scale", "2x"}, R"(intro: --scale "2x": expected a whole number from 1 to 16)"},
+      {{"--scale", "-3"}, R"(intro: --scale "-3": expected a whole number from 1 to 16)"},
+      {{"--refresh", "60"}, R"(intro: --refresh "60": expected vga or host)"},
+      {{"--aspect", "16:9"}, R"(intro: --aspect "16:9": expected 4:3 or 1:1)"},
+      {{"--key", "2s:space"}, "intro: --key needs --headless"},
+      {{"--frames", "out"}, "intro: --frames needs --headless"},
+      {{"--time-limit", "1s"}, "intro: --time-limit needs --headless"},
+      {{"--headless", "--key", "1s:a", "--scale", "2"},
+       "intro: --scale is a window option and cannot go with --headless"},
+      {{"--headless", "--key", "1s:a", "--refresh", "host"},
+       "intro: --refresh is a window option and cannot go with --headless"},
+      {{"--headless", "--key", "1s:a", "--aspect", "1:1"},
+       "intro: --aspect is a window option and cannot go with --headless"},
+      {{"--headless", "--key", "1s:a", "--fullscreen"},
+       "intro: --fullscreen is a window option and cannot go with --headless"},
+  };
+  for (const FailCase& c : cases) {
+    const CommandLine result = pc::ParseCommandLine(c.arguments);
+    EXPECT_EQ(result.action, CommandLine::Action::kFail) << Joined(c.arguments);
+    EXPECT_EQ(result.text, c.error) << Joined(c.arguments);
+  }
+}
+
+TEST(ParseCommandLineTest, PrintsTheVersion) {
+  const CommandLine result = pc::ParseCommandLine({"--version"});
+  EXPECT_EQ(result.action, CommandLine::Action::kPrint);
+  EXPECT_EQ(result.text, "intro " INTRO_VERSION "\n");
+}
+
+TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
+  for (const char* flag : {"--help", "-h"}) {
+    const CommandLine result = pc::ParseCommandLine({"--headless", flag});
+    EXPECT_EQ(result.action, CommandLine::Action::kPrint) << flag;
+    for (const char* option :
+         {"--headless", "--key", "WHEN:KEY", "--time-limit", "--frames", "--trace", "--refresh",
+          "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break"}) {
+      EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
+    }
+  }
+}
+
+}  // namespace

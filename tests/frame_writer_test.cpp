@@ -1,0 +1,97 @@
+#include "pc/host/frame_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "platform/pc_services.h"
+#include "tests/png_reader.h"
+
+namespace {
+
+constexpr uint16_t kInputStatusPort = 0x3DA;
+constexpr uint8_t kRetraceBit = 0x08;
+
+// Marks pixel 0 with the number of the frame to come, three frames long, then
+// marks the final picture with 4.
+void MarkThreeFrames() {
+  CallVideoBiosSetMode(0x13);
+  for (uint8_t frame = 1; frame <= 3; ++frame) {
+    PokeByte(0xA000, 0, frame);
+    while ((InPort(kInputStatusPort) & kRetraceBit) != 0) {
+    }
+    while ((InPort(kInputStatusPort) & kRetraceBit) == 0) {
+    }
+  }
+  PokeByte(0xA000, 0, 4);
+  ExitProgram(0);
+}
+
+class FrameWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::path(::testing::TempDir()) /
+                 ("frame_writer_test_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  void Run(pc::FrameWriter& writer) {
+    pc::VirtualClock clock;
+    pc::Machine machine(clock);
+    machine.AddObserver(&writer);
+    const pc::RunResult result = machine.Run(&MarkThreeFrames);
+    ASSERT_EQ(result.end, pc::RunResult::End::kExited);
+  }
+
+  std::string FramePath(int number) const {
+    return (directory_ / pc::FrameFileName(number)).string();
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST(FrameFileNameTest, PadsToSixDigits) {
+  EXPECT_EQ(pc::FrameFileName(1), "000001.png");
+  EXPECT_EQ(pc::FrameFileName(4200), "004200.png");
+  EXPECT_EQ(pc::FrameFileName(999999), "999999.png");
+  EXPECT_EQ(pc::FrameFileName(1234567), "1234567.png");
+}
+
+TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
+  pc::FrameWriter writer(directory_);
+  Run(writer);
+
+  EXPECT_EQ(writer.error(), std::nullopt);
+  for (int number = 1; number <= 4; ++number) {
+    const std::optional<PngContents> frame = ReadPng(FramePath(number));
+    ASSERT_TRUE(frame.has_value()) << number;
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 200);
+    EXPECT_EQ(frame->color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(frame->pixels[0], number) << number;
+    EXPECT_EQ(frame->pixels[1], 0) << number;
+  }
+  EXPECT_FALSE(std::filesystem::exists(FramePath(5)));
+}
+
+TEST_F(FrameWriterTest, StopsAtTheFirstFailureAndKeepsItsMessage) {
+  // A folder where frame 2 should go makes that write fail.
+  std::filesystem::create_directory(FramePath(2));
+  pc::FrameWriter writer(directory_);
+  Run(writer);
+
+  ASSERT_TRUE(writer.error().has_value());
+  EXPECT_EQ(*writer.error(), "cannot create " + FramePath(2) + ": Is a directory");
+  EXPECT_TRUE(std::filesystem::exists(FramePath(1)));
+  EXPECT_FALSE(std::filesystem::exists(FramePath(3)));
+  EXPECT_FALSE(std::filesystem::exists(FramePath(4)));
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// Runs the built `intro` program headless, as a user would, and checks its exit
+// status, its messages, its trace and its frames.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string error_output;
+};
+
+struct TraceLine {
+  std::uint64_t us = 0;
+  std::string event;  // the event and its arguments: "out 3c8 00"
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", value);
+  return text;
+}
+
+class HeadlessRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::path(::testing::TempDir()) /
+                 ("headless_e2e_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  Outcome RunIntro(const std::vector<std::string>& arguments) const {
+    std::string command = ShellQuoted(INTRO_PROGRAM);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    const fs::path errors = directory_ / "stderr.txt";
+    command += " >/dev/null 2>" + ShellQuoted(errors.string());
+    const int wait_status = std::system(command.c_str());
+    Outcome outcome;
+    if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+    outcome.error_output = ReadFile(errors);
+    return outcome;
+  }
+
+  std::vector<TraceLine> ReadTrace(const fs::path& path) const {
+    std::vector<TraceLine> lines;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+      const std::size_t space = line.find(' ');
+      lines.push_back({std::stoull(line.substr(0, space)), line.substr(space + 1)});
+    }
+    return lines;
+  }
+
+  fs::path directory_;
+};
+
+// Walks the trace's events in order, past the retrace lines, which come
+// wherever time passes.
+class TraceCursor {
+ public:
+  explicit TraceCursor(const std::vector<TraceLine>& lines) {
+    for (const TraceLine& line : lines) {
+      if (!line.event.starts_with("retrace ")) events_.push_back(line);
+    }
+  }
+
+  bool AtEnd() const { return next_ >= events_.size(); }
+  const TraceLine& Peek() const { return events_.at(next_); }
+  const TraceLine& Take() { return events_.at(next_++); }
+
+  // Takes one event, which must be `event`.
+  ::testing::AssertionResult Expect(const std::string& event) {
+    if (AtEnd()) return ::testing::AssertionFailure() << "trace ended before \"" << event << "\"";
+    const TraceLine& line = Take();
+    if (line.event != event) {
+      return ::testing::AssertionFailure() << "event " << next_ << " at " << line.us << " us is \""
+                                           << line.event << "\", expected \"" << event << "\"";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult ExpectDacColour(int index, int red, int green, int blue) {
+    for (const std::string& event : {"out 3c8 " + Hex(index), "out 3c9 " + Hex(red),
+                                     "out 3c9 " + Hex(green), "out 3c9 " + Hex(blue)}) {
+      if (auto result = Expect(event); !result) return result << " (colour " << index << ")";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  std::vector<TraceLine> events_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
+  const fs::path frames = directory_ / "frames";
+  const fs::path trace_path = directory_ / "run.trace";
+  const Outcome outcome = RunIntro({"--headless", "--key", "2s:space", "--frames", frames.string(),
+                                    "--trace", trace_path.string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.error_output;
+  EXPECT_EQ(outcome.error_output, "");
+
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_FALSE(lines.empty());
+  std::uint64_t retraces = 0;
+  for (const TraceLine& line : lines) {
+    if (line.event.starts_with("retrace ")) {
+      ASSERT_EQ(line.event, "retrace " + std::to_string(++retraces)) << "at " << line.us;
+    }
+  }
+
+  TraceCursor trace(lines);
+  ASSERT_TRUE(trace.Expect("mode 13"));
+  // The opening flash: 64 levels on colour 0, each followed by 10 ms.
+  for (int level = 63; level >= 0; --level) {
+    ASSERT_TRUE(trace.ExpectDacColour(0, level, level, level));
+    EXPECT_EQ(trace.Peek().us, static_cast<std::uint64_t>(63 - level) * 10'000);
+    ASSERT_TRUE(trace.Expect("wait 10"));
+  }
+  for (int index = 1; index <= 255; ++index) ASSERT_TRUE(trace.ExpectDacColour(index, 0, 0, 0));
+  // The logo palette: 217 colours, set through the DAC and nothing else.
+  for (int colour = 0; colour < 217; ++colour) {
+    ASSERT_TRUE(trace.Take().event.starts_with("out 3c8 ")) << colour;
+    for (int component = 0; component < 3; ++component) {
+      ASSERT_TRUE(trace.Take().event.starts_with("out 3c9 ")) << colour;
+    }
+  }
+  // The frame loop: status reads and one key test per body, until the key arrives.
+  int bodies = 0;
+  bool key_arrived = false;
+  while (!trace.AtEnd() && trace.Peek().event != "keywaiting 1") {
+    const TraceLine& line = trace.Take();
+    if (line.event == "keywaiting 0") {
+      ++bodies;
+    } else if (line.event == "key 20 39") {
+      EXPECT_FALSE(key_arrived);
+      EXPECT_EQ(line.us, 2'000'000u);
+      key_arrived = true;
+    } else {
+      ASSERT_TRUE(line.event.starts_with("in 3da ")) << line.us << " " << line.event;
+    }
+  }
+  EXPECT_TRUE(key_arrived);
+  // The loop starts after the flash, at 640 ms; its first body waits for retrace
+  // 45 (at 640.9 ms) and the key at 2 s comes after the body of retrace 140
+  // (1,996.3 ms): 96 bodies find no key, the one at retrace 141 finds it.
+  EXPECT_EQ(bodies, 96);
+  ASSERT_TRUE(trace.Expect("keywaiting 1"));
+  ASSERT_TRUE(trace.Expect("takekey 20 39"));
+  // The closing fade: every level on every colour, 255 down to 0, then 10 ms.
+  for (int level = 63; level >= 0; --level) {
+    for (int index = 255; index >= 0; --index) {
+      ASSERT_TRUE(trace.ExpectDacColour(index, level, level, level));
+    }
+    ASSERT_TRUE(trace.Expect("wait 10"));
+  }
+  ASSERT_TRUE(trace.Expect("mode 03"));
+  ASSERT_TRUE(trace.Expect("exit 0"));
+  EXPECT_TRUE(trace.AtEnd());
+
+  // One picture per retrace start, then the final text screen as the next frame.
+  ASSERT_GT(retraces, 0u);
+  for (std::uint64_t frame = 1; frame <= retraces + 1; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(frame));
+    EXPECT_TRUE(fs::exists(frames / name)) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(retraces + 1));
+
+  // The first retrace falls in the flash: an empty screen in a bright grey.
+  const std::optional<PngContents> first = ReadPng((frames / "000001.png").string());
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->width, 320);
+  EXPECT_EQ(first->height, 200);
+  EXPECT_EQ(first->bit_depth, 8);
+  EXPECT_EQ(first->color_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(first->pixels, std::vector<std::uint8_t>(320 * 200, 0));
+  ASSERT_EQ(first->palette.size(), 256u * 3);
+  EXPECT_GT(first->palette[0], 230);
+  EXPECT_EQ(first->palette[0], first->palette[1]);
+  EXPECT_EQ(first->palette[0], first->palette[2]);
+
+  char last_name[16];
+  std::snprintf(last_name, sizeof last_name, "%06llu.png",
+                static_cast<unsigned long long>(retraces + 1));
+  const std::optional<PngContents> last = ReadPng((frames / last_name).string());
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->width, 640);
+  EXPECT_EQ(last->height, 400);
+  EXPECT_EQ(last->pixels, std::vector<std::uint8_t>(640 * 400, 0));
+  // The text colours are back: colour 7, the text's grey, is not black.
+  ASSERT_EQ(last->palette.size(), 256u * 3);
+  EXPECT_GT(last->palette[7 * 3], 0);
+}
+
+TEST_F(HeadlessRunTest, TheBreakKeyEndsWithStatus255BeforeTheFade) {
+  const fs::path trace_path = directory_ / "break.trace";
+  const Outcome outcome =
+      RunIntro({"--headless", "--key", "1s:ctrl+break", "--trace", trace_path.string()});
+  EXPECT_EQ(outcome.status, 255) << outcome.error_output;
+  EXPECT_EQ(outcome.error_output, "");
+
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2].event, "console 5e 43 0d 0a");
+  EXPECT_EQ(lines.back().event, "exit 255");
+  for (const TraceLine& line : lines) EXPECT_NE(line.event, "mode 03");
+}
+
+TEST_F(HeadlessRunTest, RefusesToRunWithoutAKey) {
+  const Outcome outcome = RunIntro({"--headless"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.error_output,
+            "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
+            "ends only on a key)\n");
+}
+
+TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
+  const Outcome outcome = RunIntro({"--headless", "--key", "2s:hyper"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.error_output, "intro: --key \"2s:hyper\": unknown key \"hyper\"\n");
+}
+
+TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
+  const fs::path trace_path = directory_ / "limit.trace";
+  const Outcome outcome = RunIntro(
+      {"--headless", "--key", "5s:space", "--time-limit", "300ms", "--trace", trace_path.string()});
+  EXPECT_EQ(outcome.status, 124);
+  EXPECT_EQ(outcome.error_output,
+            "intro: stopped at the time limit of 300ms of virtual time; the intro ends only on a "
+            "key, and none came before it\n");
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LE(lines.back().us, 300'000u);
+  for (const TraceLine& line : lines) EXPECT_NE(line.event, "key 20 39");
+}
+
+TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
+  const std::string path = (directory_ / "missing" / "run.trace").string();
+  const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--trace", path});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.error_output,
+            "intro: cannot write the trace file \"" + path + "\": No such file or directory\n");
+}
+
+TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
+  const fs::path file = directory_ / "plain_file";
+  std::ofstream(file) << "not a folder";
+  const std::string path = (file / "frames").string();
+  const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--frames", path});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.error_output,
+            "intro: cannot create the frames folder \"" + path + "\": Not a directory\n");
+}
+
+TEST_F(HeadlessRunTest, AFrameThatCannotBeWrittenIsReportedOnce) {
+  const fs::path frames = directory_ / "frames";
+  fs::create_directories(frames / "000005.png");
+  const Outcome outcome =
+      RunIntro({"--headless", "--key", "1s:space", "--frames", frames.string()});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.error_output, "intro: --frames: cannot create " +
+                                      (frames / "000005.png").string() +
+                                      ": Is a directory; no frames were written after it\n");
+  EXPECT_TRUE(fs::exists(frames / "000004.png"));
+  EXPECT_FALSE(fs::exists(frames / "000006.png"));
+}
+
+}  // namespace

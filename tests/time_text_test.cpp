@@ -1,0 +1,85 @@
+#include "pc/host/time_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using pc::Dots;
+using pc::kDotsPerMillisecond;
+using pc::kDotsPerSecond;
+
+struct DurationCase {
+  std::string text;
+  std::optional<Dots> dots;
+};
+
+TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
+  const DurationCase cases[] = {
+      {"0s", 0},
+      {"1s", kDotsPerSecond},
+      {"30s", 30 * kDotsPerSecond},
+      {"3600s", 3600 * kDotsPerSecond},
+      {"1.5s", kDotsPerSecond * 3 / 2},
+      {"0.25s", 250 * kDotsPerMillisecond},
+      {"250ms", 250 * kDotsPerMillisecond},
+      {"1ms", kDotsPerMillisecond},
+      {"10m", 600 * kDotsPerSecond},
+      {"1h", 3600 * kDotsPerSecond},
+      {"1.5h", 5400 * kDotsPerSecond},
+      // A microsecond is 25.175 dots: rounded up, so that nothing arrives early.
+      {"0.000001s", 26},
+      {"0.000000001s", 1},
+      {"", std::nullopt},
+      {"s", std::nullopt},
+      {"5", std::nullopt},
+      {"5x", std::nullopt},
+      {"-1s", std::nullopt},
+      {"+1s", std::nullopt},
+      {"1.s", std::nullopt},
+      {".5s", std::nullopt},
+      {"1.2.3s", std::nullopt},
+      {"1 s", std::nullopt},
+      {"1S", std::nullopt},
+      {"1us", std::nullopt},
+      {"0.0000000001s", std::nullopt},
+      {"99999999999999999999s", std::nullopt},
+      {"999999999999h", std::nullopt},
+  };
+  for (const DurationCase& c : cases) {
+    EXPECT_EQ(pc::ParseDuration(c.text), c.dots) << c.text;
+  }
+}
+
+TEST(ParseWhenTest, ReadsFramesAndTimes) {
+  const std::optional<pc::When> frame = pc::ParseWhen("f120");
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->kind, pc::When::Kind::kFrame);
+  EXPECT_EQ(frame->frame, 120u);
+
+  const std::optional<pc::When> time = pc::ParseWhen("1.5s");
+  ASSERT_TRUE(time.has_value());
+  EXPECT_EQ(time->kind, pc::When::Kind::kTime);
+  EXPECT_EQ(time->time, kDotsPerSecond * 3 / 2);
+
+  for (const char* bad : {"f0", "f", "f-1", "f1.5", "F3", "f3s", "3f", "x"}) {
+    EXPECT_EQ(pc::ParseWhen(bad).has_value(), false) << bad;
+  }
+}
+
+TEST(FormatDurationTest, UsesTheLargestWholeUnit) {
+  const std::pair<Dots, std::string> cases[] = {
+      {3600 * kDotsPerSecond, "1h"},
+      {7200 * kDotsPerSecond, "2h"},
+      {600 * kDotsPerSecond, "10m"},
+      {90 * kDotsPerSecond, "90s"},
+      {kDotsPerSecond * 3 / 2, "1.5s"},
+      {250 * kDotsPerMillisecond, "250ms"},
+      {0, "0ms"},
+      {26, "0.000001s"},
+  };
+  for (const auto& [dots, text] : cases) EXPECT_EQ(pc::FormatDuration(dots), text) << dots;
+}
+
+}  // namespace
