@@ -5,7 +5,7 @@ Two lines of heavy letters, "Kobalt" over "MuehlE", in a warm metal ramp:
 rounded bevels lit from the upper left, a chrome gradient on the faces, a dark
 rim around the letters and a soft drop shadow, all on black. The shapes are
 drawn four times finer than the picture and averaged down, which gives the
-anti-aliased edges. The rim width is fitted so that exactly kBackgroundCount
+anti-aliased edges. The rim width is fitted so that exactly BACKGROUND_COUNT
 pixels stay background.
 
 Usage: /usr/bin/python3 tools/make_logo.py [ROOT], where ROOT (the project by
