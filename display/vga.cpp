@@ -2,7 +2,9 @@
 
 #include "platform/pc_services.h"
 
-void SetVideoMode(uint8_t mode) { CallVideoBiosSetMode(mode); }
+void SetVideoMode(uint8_t mode) {
+  CallVideoBiosSetMode(mode);
+}
 
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   OutPort(kDacWriteIndexPort, index);

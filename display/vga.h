@@ -24,4 +24,6 @@ void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 // Returns at the start of the next vertical retrace, also when called during one.
 void WaitForRetraceStart();
 
-inline uint16_t PixelOffset(int x, int y) { return static_cast<uint16_t>(y * kScreenWidth + x); }
+inline uint16_t PixelOffset(int x, int y) {
+  return static_cast<uint16_t>(y * kScreenWidth + x);
+}

@@ -22,7 +22,7 @@ void MoveBytesUp(uint16_t segment, uint16_t destination, uint16_t source, uint16
 void CallVideoBiosSetMode(uint8_t mode);
 
 // Console services.
-bool KeyWaiting();                 // a key waits in the keyboard buffer; takes nothing
-uint8_t TakeKey();                 // removes one key; extended keys return 0, taken whole
+bool KeyWaiting();  // a key waits in the keyboard buffer; takes nothing
+uint8_t TakeKey();  // removes one key; extended keys return 0, taken whole
 void WaitMilliseconds(uint16_t count);
 [[noreturn]] void ExitProgram(uint8_t status);
