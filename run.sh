@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target intro
-exec build/release/intro "$@"
+cmake --build --preset release --target intro_program
+exec build/release/bin/intro "$@"
