@@ -1,0 +1,281 @@
+// Time on the stand-in PC: the retrace bit, polling, waits, the time limit,
+// scheduled input and the observers' view of the timeline.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "pc/retrace.h"
+#include "platform/pc_services.h"
+#include "tests/machine_test_support.h"
+
+namespace pc {
+namespace {
+
+// Reads port 0x3DA until the retrace bit is 0, then until it is 1, as the intro
+// does; returns the number of reads.
+int WaitForRetraceCountingReads() {
+  int reads = 0;
+  do {
+    ++reads;
+  } while ((InPort(0x3DA) & 0x08) != 0);
+  do {
+    ++reads;
+  } while ((InPort(0x3DA) & 0x08) == 0);
+  return reads;
+}
+
+TEST(RetraceTimingTest, FramesRunAtTheVgaRate) {
+  EXPECT_EQ(kDotsPerFrame, 359'200u);
+  EXPECT_NEAR(static_cast<double>(kDotsPerSecond) / kDotsPerFrame, 70.086, 0.0005);
+  EXPECT_EQ(RetraceStartTime(1), 412u * 800u);
+  EXPECT_EQ(RetraceStartTime(3) - RetraceStartTime(2), kDotsPerFrame);
+}
+
+TEST(RetraceTimingTest, RetraceBitIsSetForOneRunOf1600DotsPerFrame) {
+  for (std::uint64_t frame = 0; frame < 3; ++frame) {
+    const Dots start = frame * kDotsPerFrame;
+    Dots set = 0;
+    int runs = 0;
+    for (Dots t = start; t < start + kDotsPerFrame; ++t) {
+      if (InRetrace(t)) {
+        ++set;
+        if (!InRetrace(t - 1)) {
+          ++runs;
+          EXPECT_EQ(t, RetraceStartTime(frame + 1));
+        }
+      }
+    }
+    EXPECT_EQ(set, 1600u) << "frame " << frame;
+    EXPECT_EQ(runs, 1) << "frame " << frame;
+  }
+}
+
+TEST(RetraceTimingTest, NextRetraceChangeIsTheNextFlipOfTheBit) {
+  for (Dots t = 0; t < 2 * kDotsPerFrame; t += 97) {
+    const Dots next = NextRetraceChange(t);
+    ASSERT_GT(next, t);
+    ASSERT_EQ(InRetrace(next - 1), InRetrace(t)) << t;
+    ASSERT_NE(InRetrace(next), InRetrace(t)) << t;
+  }
+  const Dots start = RetraceStartTime(2);
+  EXPECT_EQ(NextRetraceChange(start - 1), start);
+  EXPECT_EQ(NextRetraceChange(start), start + 1600);
+  EXPECT_EQ(NextRetraceChange(start + 1599), start + 1600);
+  EXPECT_EQ(NextRetraceChange(start + 1600), RetraceStartTime(3));
+}
+
+std::vector<Dots> poll_times;
+std::vector<int> poll_reads;
+std::uint16_t start_delay_ms = 0;
+
+void PollFiveRetraces() {
+  WaitMilliseconds(start_delay_ms);
+  for (int i = 0; i < 5; ++i) {
+    poll_reads.push_back(WaitForRetraceCountingReads());
+    poll_times.push_back(TestMachine().Now());
+  }
+  ExitProgram(0);
+}
+
+class PollingTest : public MachineTest {
+ protected:
+  PollingTest() {
+    poll_times.clear();
+    poll_reads.clear();
+    start_delay_ms = 0;
+  }
+};
+
+TEST_F(PollingTest, ReturnsAtEachRetraceStartExactly) {
+  machine_.Run(PollFiveRetraces);
+  ASSERT_EQ(poll_times.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(poll_times[i], RetraceStartTime(i + 1)) << i;
+    EXPECT_EQ(poll_reads[i], 2) << i;
+  }
+  EXPECT_EQ(machine_.RetraceCount(), 5u);
+}
+
+TEST_F(PollingTest, CalledInsideARetraceWaitsForTheNextOne) {
+  // A whole number of milliseconds that ends inside some retrace.
+  std::uint64_t frame = 0;
+  for (std::uint16_t ms = 1; ms < 1000 && start_delay_ms == 0; ++ms) {
+    const Dots t = ms * kDotsPerMillisecond;
+    if (InRetrace(t)) {
+      start_delay_ms = ms;
+      frame = t / kDotsPerFrame + 1;
+    }
+  }
+  ASSERT_NE(start_delay_ms, 0);
+  machine_.Run(PollFiveRetraces);
+  ASSERT_EQ(poll_times.size(), 5u);
+  EXPECT_EQ(poll_times[0], RetraceStartTime(frame + 1));
+  EXPECT_EQ(poll_reads[0], 3);
+  EXPECT_EQ(poll_times[4], RetraceStartTime(frame + 5));
+}
+
+std::vector<Dots> wait_times;
+
+void WaitSomeMilliseconds() {
+  wait_times.push_back(TestMachine().Now());
+  for (const std::uint16_t ms : {10, 0, 1, 65535}) {
+    WaitMilliseconds(ms);
+    wait_times.push_back(TestMachine().Now());
+  }
+  ExitProgram(0);
+}
+
+TEST_F(MachineTest, WaitMillisecondsMovesTheClockExactly) {
+  wait_times.clear();
+  machine_.Run(WaitSomeMilliseconds);
+  ASSERT_EQ(wait_times.size(), 5u);
+  EXPECT_EQ(wait_times[1] - wait_times[0], 251'750u);
+  EXPECT_EQ(wait_times[2], wait_times[1]);
+  EXPECT_EQ(wait_times[3] - wait_times[2], 25'175u);
+  EXPECT_EQ(wait_times[4] - wait_times[3], 65'535u * 25'175u);
+  // The retraces on the way were all passed.
+  std::uint64_t passed = 0;
+  while (RetraceStartTime(passed + 1) <= wait_times[4]) ++passed;
+  EXPECT_EQ(machine_.RetraceCount(), passed);
+}
+
+void PollForever() {
+  for (;;) WaitForRetraceCountingReads();
+}
+void WaitForever() {
+  for (;;) WaitMilliseconds(1000);
+}
+void WaitForAKeyForever() {
+  TakeKey();
+  ExitProgram(0);
+}
+
+TEST(TimeLimitTest, EndsAProgramThatNeverExitsAtTheLimit) {
+  const Dots limit = 2 * kDotsPerSecond + 12'345;
+  for (void (*program)() : {PollForever, WaitForever, WaitForAKeyForever}) {
+    VirtualClock clock;
+    Machine machine(clock);
+    machine.SetTimeLimit(limit);
+    const RunResult result = machine.Run(program);
+    EXPECT_EQ(result.end, RunResult::End::kTimeLimit);
+    EXPECT_EQ(machine.Now(), limit);
+    std::uint64_t passed = 0;
+    while (RetraceStartTime(passed + 1) <= limit) ++passed;
+    EXPECT_EQ(machine.RetraceCount(), passed);
+  }
+}
+
+struct KeySeen {
+  Dots time;
+  std::uint64_t frame;
+  bool waiting;
+};
+std::vector<KeySeen> key_checks;
+
+void CheckForKeysAtEachRetrace() {
+  for (int i = 0; i < 6; ++i) {
+    WaitForRetraceCountingReads();
+    key_checks.push_back({TestMachine().Now(), TestMachine().RetraceCount(), KeyWaiting()});
+  }
+  ExitProgram(0);
+}
+
+void CheckForKeysEveryMillisecond() {
+  key_checks.push_back({TestMachine().Now(), 0, KeyWaiting()});
+  for (int i = 0; i < 8; ++i) {
+    WaitMilliseconds(1);
+    key_checks.push_back({TestMachine().Now(), TestMachine().RetraceCount(), KeyWaiting()});
+  }
+  ExitProgram(0);
+}
+
+class ScheduledInputTest : public MachineTest {
+ protected:
+  ScheduledInputTest() { key_checks.clear(); }
+
+  // The index of the first check that saw a key waiting, or -1.
+  static int FirstWaiting() {
+    for (std::size_t i = 0; i < key_checks.size(); ++i) {
+      if (key_checks[i].waiting) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+TEST_F(ScheduledInputTest, KeyForAFrameIsThereWhenThatRetraceStarts) {
+  machine_.ScheduleInput(AtFrame(3), Key('a', 0x1E));
+  machine_.Run(CheckForKeysAtEachRetrace);
+  ASSERT_EQ(FirstWaiting(), 2);
+  EXPECT_EQ(key_checks[2].frame, 3u);
+  EXPECT_EQ(key_checks[2].time, RetraceStartTime(3));
+}
+
+TEST_F(ScheduledInputTest, KeyForATimeArrivesThen) {
+  machine_.ScheduleInput(AtTime(5 * kDotsPerMillisecond + 123), Key('a', 0x1E));
+  RecordTrace();
+  machine_.Run(CheckForKeysEveryMillisecond);
+  ASSERT_EQ(FirstWaiting(), 6);
+  EXPECT_EQ(key_checks[6].time, 6 * kDotsPerMillisecond);
+  EXPECT_NE(Trace().find("\n5004 key 61 1e\n"), std::string::npos) << Trace();
+}
+
+TEST_F(ScheduledInputTest, KeysAtPowerOnAreWaitingFromTheStart) {
+  machine_.ScheduleInput(AtTime(0), Key('a', 0x1E));
+  machine_.ScheduleInput(AtFrame(0), Key('b', 0x30));
+  machine_.Run(CheckForKeysEveryMillisecond);
+  EXPECT_EQ(FirstWaiting(), 0);
+  EXPECT_EQ(KeyboardBufferCount(machine_.keyboard()), 2);
+}
+
+std::vector<std::uint8_t> keys_taken;
+
+void TakeThreeKeys() {
+  for (int i = 0; i < 3; ++i) keys_taken.push_back(TakeKey());
+  ExitProgram(0);
+}
+
+TEST_F(ScheduledInputTest, InputsArriveInTimeOrderAndInScheduleOrderAtOneTime) {
+  keys_taken.clear();
+  machine_.ScheduleInput(AtTime(2 * kDotsPerSecond), Key('c', 0x2E));
+  machine_.ScheduleInput(AtTime(kDotsPerSecond), Key('a', 0x1E));
+  machine_.ScheduleInput(AtTime(kDotsPerSecond), Key('b', 0x30));
+  machine_.Run(TakeThreeKeys);
+  EXPECT_EQ(keys_taken, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(machine_.Now(), 2 * kDotsPerSecond);
+}
+
+class TimelineRecorder : public MachineObserver {
+ public:
+  void OnRetraceStart(const Machine& machine, std::uint64_t frame) override {
+    retraces.emplace_back(frame, machine.Now());
+  }
+  void OnDisplayStart(const Machine& machine) override { displays.push_back(machine.Now()); }
+  void OnRunEnd(const Machine& machine, const RunResult& result) override {
+    ends.emplace_back(result.status, machine.Now());
+  }
+
+  std::vector<std::pair<std::uint64_t, Dots>> retraces;
+  std::vector<Dots> displays;
+  std::vector<std::pair<int, Dots>> ends;
+};
+
+void PollThreeRetracesAndExit() {
+  for (int i = 0; i < 3; ++i) WaitForRetraceCountingReads();
+  ExitProgram(4);
+}
+
+TEST_F(MachineTest, ObserversSeeRetracesDisplayStartsAndTheEnd) {
+  TimelineRecorder recorder;
+  machine_.AddObserver(&recorder);
+  machine_.Run(PollThreeRetracesAndExit);
+  const std::vector<std::pair<std::uint64_t, Dots>> retraces = {
+      {1, RetraceStartTime(1)}, {2, RetraceStartTime(2)}, {3, RetraceStartTime(3)}};
+  EXPECT_EQ(recorder.retraces, retraces);
+  EXPECT_EQ(recorder.displays, (std::vector<Dots>{0, kDotsPerFrame, 2 * kDotsPerFrame}));
+  ASSERT_EQ(recorder.ends.size(), 1u);
+  EXPECT_EQ(recorder.ends[0], (std::pair<int, Dots>{4, RetraceStartTime(3)}));
+}
+
+}  // namespace
+}  // namespace pc
