@@ -39,10 +39,19 @@ struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
 
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The SDL video drivers for the displays the environment names, in SDL's own
+// order; empty when it names none. Left alone, SDL would fall back to drawing
+// off screen, and a run nobody sees would never end.
+std::string DisplayDrivers() {
+  std::string drivers;
+  if (IsSet("DISPLAY")) drivers = "x11";
+  if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
 }
 
 int NoWindow(const char* why) {
@@ -88,7 +97,12 @@ class WindowFeed final : public MachineObserver {
 }  // namespace
 
 int RunWindow(const HostOptions& options) {
-  if (!HasDisplay()) return NoWindow("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+  // A driver the user picked with SDL_VIDEODRIVER is theirs to choose.
+  if (!IsSet("SDL_VIDEODRIVER")) {
+    const std::string drivers = DisplayDrivers();
+    if (drivers.empty()) return NoWindow("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
 
   // Before SDL starts any thread, so that only the watcher takes SIGINT.
   TerminalBreak terminal_break;
