@@ -11,7 +11,11 @@ using Dots = std::uint64_t;
 inline constexpr Dots kDotsPerSecond = 25'175'000;
 inline constexpr Dots kDotsPerMillisecond = 25'175;
 
-constexpr std::uint64_t DotsToMicroseconds(Dots dots) { return dots * 1000 / 25'175; }
-constexpr Dots MicrosecondsToDots(std::uint64_t us) { return (us * 25'175 + 999) / 1000; }
+constexpr std::uint64_t DotsToMicroseconds(Dots dots) {
+  return dots * 1000 / 25'175;
+}
+constexpr Dots MicrosecondsToDots(std::uint64_t us) {
+  return (us * 25'175 + 999) / 1000;
+}
 
 }  // namespace pc

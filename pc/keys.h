@@ -16,6 +16,7 @@ struct PcKey {
 };
 
 // The keys of a PC keyboard that put something into the buffer.
+// clang-format off
 enum class BaseKey : std::uint8_t {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
@@ -25,6 +26,7 @@ enum class BaseKey : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
 };
+// clang-format on
 
 struct Modifiers {
   bool shift = false;

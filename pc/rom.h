@@ -17,6 +17,8 @@ struct Rom {
 // Fills the ROM image: font, BIOS date, machine ID, reset vector and the rest.
 void RomInit(Rom& rom);
 
-inline std::uint8_t RomRead(const Rom& rom, std::uint16_t offset) { return rom.bytes[offset]; }
+inline std::uint8_t RomRead(const Rom& rom, std::uint16_t offset) {
+  return rom.bytes[offset];
+}
 
 }  // namespace pc
