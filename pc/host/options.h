@@ -18,13 +18,13 @@ struct ScheduledInput {
 
 struct HostOptions {
   bool headless = false;
-  std::vector<ScheduledInput> keys;       // --key WHEN:KEY, in the order given
+  std::vector<ScheduledInput> keys;         // --key WHEN:KEY, in the order given
   Dots time_limit = 3600 * kDotsPerSecond;  // --time-limit
-  std::optional<std::string> frames_dir;  // --frames DIR
-  std::optional<std::string> trace_file;  // --trace FILE
+  std::optional<std::string> frames_dir;    // --frames DIR
+  std::optional<std::string> trace_file;    // --trace FILE
 
   // Window only.
-  bool refresh_host = false;  // --refresh host (default: --refresh vga)
+  bool refresh_host = false;   // --refresh host (default: --refresh vga)
   bool square_pixels = false;  // --aspect 1:1 (default: 4:3)
   int scale = 0;               // --scale N; 0: the largest that fits the screen
   bool fullscreen = false;     // --fullscreen
