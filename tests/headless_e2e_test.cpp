@@ -210,7 +210,7 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
   EXPECT_EQ(first->palette[0], first->palette[1]);
   EXPECT_EQ(first->palette[0], first->palette[2]);
 
-  char last_name[16];
+  char last_name[32];
   std::snprintf(last_name, sizeof last_name, "%06llu.png",
                 static_cast<unsigned long long>(retraces + 1));
   const std::optional<PngContents> last = ReadPng((frames / last_name).string());
