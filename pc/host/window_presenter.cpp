@@ -1,25 +1,10 @@
 #include "pc/host/window_presenter.h"
 
-#include <array>
-
 namespace pc {
 namespace {
 
 constexpr Size kGraphicsSize{320, 200};
 constexpr char kWindowTitle[] = "intro";
-
-SDL_Texture* CreateTexture(SDL_Renderer* renderer, Size size, int access,
-                           SDL_ScaleMode scale_mode) {
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, size.width, size.height);
-  if (texture != nullptr) SDL_SetTextureScaleMode(texture, scale_mode);
-  return texture;
-}
-
-void DestroyTexture(SDL_Texture*& texture) {
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  texture = nullptr;
-}
 
 }  // namespace
 
@@ -37,94 +22,48 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer == nullptr) {
+  std::unique_ptr<Canvas> canvas;
+  if (SDL_Renderer* renderer =
+          SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+    canvas = MakeRendererCanvas(renderer);
+  }
+  if (!canvas) canvas = MakeSurfaceCanvas(window);
+  if (!canvas) {
     error = SDL_GetError();
     SDL_DestroyWindow(window);
     return nullptr;
   }
   std::unique_ptr<WindowPresenter> presenter(
-      new WindowPresenter(window, renderer, settings.square_pixels));
-  presenter->Draw();
+      new WindowPresenter(window, std::move(canvas), settings.square_pixels));
+  presenter->Draw(true);
   return presenter;
 }
 
-WindowPresenter::WindowPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
-    : window_(window), renderer_(renderer), square_pixels_(square_pixels) {}
+WindowPresenter::WindowPresenter(SDL_Window* window, std::unique_ptr<Canvas> canvas,
+                                 bool square_pixels)
+    : window_(window), canvas_(std::move(canvas)), square_pixels_(square_pixels) {}
 
 WindowPresenter::~WindowPresenter() {
-  DestroyTexture(pre_scaled_texture_);
-  DestroyTexture(image_texture_);
-  SDL_DestroyRenderer(renderer_);
+  canvas_.reset();
   SDL_DestroyWindow(window_);
 }
 
 void WindowPresenter::Show(const IndexedImage& image) {
-  Upload(image);
-  Draw();
+  const bool same_size = image_ && image_->width == image.width && image_->height == image.height;
+  image_ = image;
+  Draw(!same_size);
 }
 
 void WindowPresenter::Redraw() {
-  Draw();
+  Draw(true);
 }
 
-void WindowPresenter::Upload(const IndexedImage& image) {
-  const Size size{image.width, image.height};
-  if (image_texture_ == nullptr || size != image_size_) {
-    DestroyTexture(image_texture_);
-    DestroyTexture(pre_scaled_texture_);
-    image_size_ = size;
-    image_texture_ =
-        CreateTexture(renderer_, size, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
-    if (image_texture_ == nullptr) return;
+void WindowPresenter::Draw(bool repaint) {
+  if (image_) {
+    picture_rect_ = LetterboxRect(
+        canvas_->DrawableSize(), DisplayShape(Size{image_->width, image_->height}, square_pixels_));
   }
-  std::array<std::uint32_t, 256> colours;
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = 0xFF000000u | (std::uint32_t{image.palette[i * 3]} << 16) |
-                 (std::uint32_t{image.palette[i * 3 + 1]} << 8) | image.palette[i * 3 + 2];
-  }
-  pixels_.resize(image.pixels.size());
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) pixels_[i] = colours[image.pixels[i]];
-  SDL_UpdateTexture(image_texture_, nullptr, pixels_.data(),
-                    image.width * static_cast<int>(sizeof(std::uint32_t)));
-}
-
-void WindowPresenter::Draw() {
-  Size drawable;
-  SDL_GetRendererOutputSize(renderer_, &drawable.width, &drawable.height);
-  SDL_Texture* source = image_texture_;
-  if (source != nullptr) {
-    picture_rect_ = LetterboxRect(drawable, DisplayShape(image_size_, square_pixels_));
-    const Size factor =
-        PreScaleFactor(image_size_, Size{picture_rect_.width, picture_rect_.height});
-    const bool whole_multiple = picture_rect_.width == image_size_.width * factor.width &&
-                                picture_rect_.height == image_size_.height * factor.height;
-    if (!whole_multiple && SDL_RenderTargetSupported(renderer_)) {
-      if (pre_scaled_texture_ == nullptr || factor != pre_scale_) {
-        DestroyTexture(pre_scaled_texture_);
-        pre_scale_ = factor;
-        pre_scaled_texture_ = CreateTexture(
-            renderer_, Size{image_size_.width * factor.width, image_size_.height * factor.height},
-            SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
-      }
-      if (pre_scaled_texture_ != nullptr &&
-          SDL_SetRenderTarget(renderer_, pre_scaled_texture_) == 0) {
-        SDL_RenderCopy(renderer_, image_texture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        source = pre_scaled_texture_;
-      }
-    }
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (source != nullptr) {
-    const SDL_Rect destination{picture_rect_.x, picture_rect_.y, picture_rect_.width,
-                               picture_rect_.height};
-    SDL_RenderCopy(renderer_, source, nullptr, &destination);
-  }
-  SDL_RenderPresent(renderer_);
+  canvas_->Draw(image_ ? &*image_ : nullptr, picture_rect_, repaint);
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
@@ -147,14 +86,13 @@ void WindowPresenter::UpdatePointer(int x, int y) {
   // The picture is placed in drawable pixels, the pointer in window coordinates;
   // they differ on high-DPI displays.
   Size window;
-  Size drawable;
   SDL_GetWindowSize(window_, &window.width, &window.height);
-  SDL_GetRendererOutputSize(renderer_, &drawable.width, &drawable.height);
+  const Size drawable = canvas_->DrawableSize();
   if (window.width > 0 && window.height > 0) {
     x = x * drawable.width / window.width;
     y = y * drawable.height / window.height;
   }
-  const bool hide = Fullscreen() && image_texture_ != nullptr && picture_rect_.Contains(x, y);
+  const bool hide = Fullscreen() && image_ && picture_rect_.Contains(x, y);
   if (hide != pointer_hidden_) {
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
     pointer_hidden_ = hide;

@@ -1,5 +1,5 @@
-// The window and what it shows: the picture scaled crisply into the letterbox,
-// presented on the display's vsync.
+// The window and what it shows: the picture scaled crisply into the letterbox of
+// a resizable window, full screen on request.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "pc/host/canvas.h"
 #include "pc/host/window_layout.h"
 #include "pc/picture.h"
 
@@ -29,7 +29,7 @@ class WindowPresenter {
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-  // Shows `image` from the next vsync on; waits for that vsync where the display has one.
+  // Shows `image`; on the GPU path this waits for the display's vsync.
   void Show(const IndexedImage& image);
   // Draws the last image again, after the window changed size or was uncovered.
   void Redraw();
@@ -37,27 +37,21 @@ class WindowPresenter {
   // Hides the pointer while it is over the picture in full screen; window coordinates.
   void PointerMovedTo(int x, int y);
 
-  std::uint32_t window_id() const { return SDL_GetWindowID(window_); }
   // The display's refresh period, or nothing when it does not say.
   std::optional<std::uint64_t> RefreshIntervalNs() const;
 
  private:
-  WindowPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels);
-  void Upload(const IndexedImage& image);
-  void Draw();
+  WindowPresenter(SDL_Window* window, std::unique_ptr<Canvas> canvas, bool square_pixels);
+  void Draw(bool repaint);
   bool Fullscreen() const;
   void UpdatePointer(int x, int y);
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  std::unique_ptr<Canvas> canvas_;
   bool square_pixels_;
-  Size image_size_{};
-  SDL_Texture* image_texture_ = nullptr;       // the picture, nearest-neighbour
-  SDL_Texture* pre_scaled_texture_ = nullptr;  // whole multiples of it, smoothed to the letterbox
-  Size pre_scale_{};
+  std::optional<IndexedImage> image_;
   Rect picture_rect_{};  // in drawable pixels
   bool pointer_hidden_ = false;
-  std::vector<std::uint32_t> pixels_;
 };
 
 }  // namespace pc
