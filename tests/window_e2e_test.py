@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""The intro in a real window under its own Xvfb: picture, keys, break, close, no display.
+
+Usage: window_e2e_test.py PATH_TO_INTRO
+
+Starts Xvfb on a free display, runs `intro` in a window, compares a screenshot of
+the scaled picture with the frames the headless mode writes, and drives the window
+with xdotool. Needs xvfb, xdotool, imagemagick and python3-pil.
+"""
+
+import ctypes
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+INTRO = None
+SCREEN = (1280, 1024)
+# 4:3 on a 1280 x 1024 screen: three times 320 x 240.
+WINDOW = (960, 720)
+BAND_TOP = 185
+BAND_ROWS = 8
+LOGO = (21, 35, 308, 136)  # left, top, right, bottom, inclusive
+SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
+
+
+class Xvfb:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-br"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def Env(display, **extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    if display is not None:
+        env["DISPLAY"] = display
+    env.update(extra)
+    return env
+
+
+def Xdotool(display, *args, check=True):
+    result = subprocess.run(["xdotool", *args], env=Env(display), capture_output=True,
+                            text=True, timeout=30)
+    if check and result.returncode != 0:
+        raise AssertionError(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+    return result
+
+
+def FindWindow(display, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = Xdotool(display, "search", "--onlyvisible", "--name", "^intro$", check=False)
+        ids = found.stdout.split()
+        if ids:
+            return int(ids[0])
+        time.sleep(0.05)
+    raise AssertionError("no intro window appeared")
+
+
+def WindowGone(display):
+    return not Xdotool(display, "search", "--name", "^intro$", check=False).stdout.split()
+
+
+def Geometry(display, window):
+    out = Xdotool(display, "getwindowgeometry", str(window)).stdout
+    x, y = map(int, re.search(r"Position: (\d+),(\d+)", out).groups())
+    w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
+    return x, y, w, h
+
+
+def Screenshot(display, path):
+    subprocess.run(["import", "-window", "root", path], env=Env(display), check=True,
+                   timeout=30)
+    return Image.open(path).convert("RGB")
+
+
+def CloseWindow(display, window):
+    """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot connect to " + display)
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+def HeadlessFrames(directory, count):
+    """The first `count` pictures of the intro, as the headless mode writes them, in RGB."""
+    subprocess.run([INTRO, "--headless", "--key", f"f{count}:space", "--frames", directory],
+                   check=True, timeout=120, stdout=subprocess.DEVNULL)
+    frames = {}
+    for n in range(1, count + 1):
+        frames[n] = Image.open(os.path.join(directory, f"{n:06d}.png")).convert("RGB")
+    return frames
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.tmp = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+        cls.tmp.cleanup()
+
+    def Start(self, *args, cwd=None):
+        process = subprocess.Popen([INTRO, *args], env=Env(self.xvfb.display), cwd=cwd,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process, FindWindow(self.xvfb.display)
+
+    def Key(self, window, key):
+        Xdotool(self.xvfb.display, "windowfocus", "--sync", str(window))
+        Xdotool(self.xvfb.display, "key", key)
+
+    def Finish(self, process, timeout=5.0):
+        out, err = process.communicate(timeout=timeout)
+        return process.returncode, out, err
+
+    def Trace(self, name):
+        with open(os.path.join(self.tmp.name, name)) as trace:
+            return [line.split() for line in trace]
+
+    def test_scroller_shows_in_the_scaled_picture_and_a_key_ends_it(self):
+        trace = os.path.join(self.tmp.name, "key.trace")
+        process, window = self.Start("--trace", trace)
+        x0, y0, width, height = Geometry(self.xvfb.display, window)
+        self.assertEqual((width, height), WINDOW)
+        time.sleep(SCROLLER_WAIT)
+        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "shot.png"))
+
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        self.assertTrue(WindowGone(self.xvfb.display))
+        events = [line[1] for line in self.Trace("key.trace")]
+        self.assertEqual(events[-2:], ["mode", "exit"])
+
+        # Each picture pixel is 3 x 3.6 screen pixels. At its centre both the
+        # nearest-neighbour pre-scale and the smooth final scale take that pixel
+        # alone, so the screen shows its colour as it is.
+        def ScreenAt(px, py):
+            return shot.getpixel((x0 + 3 * px + 1, y0 + int((py + 0.5) * 3.6)))
+
+        def Close(a, b):
+            return all(abs(p - q) <= 3 for p, q in zip(a, b))
+
+        frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
+
+        def Matches(frame, rows, columns):
+            return all(Close(ScreenAt(px, py), frame.getpixel((px, py)))
+                       for py in rows for px in columns)
+
+        band_rows = range(BAND_TOP, BAND_TOP + BAND_ROWS)
+        shown = [n for n, frame in frames.items() if Matches(frame, band_rows, range(320))]
+        self.assertTrue(shown, "the band in the window matches no frame of the intro")
+        frame = frames[shown[0]]
+        # The text has entered the band, in the band's row colours.
+        lit = [(px, py) for py in band_rows for px in range(320)
+               if frame.getpixel((px, py)) != (0, 0, 0)]
+        self.assertGreater(len(lit), 50)
+        self.assertTrue(all(px % 2 == 1 for px, _ in lit))
+        # The logo stands in its place and colours; above it and around it all is black.
+        self.assertTrue(Matches(frame, range(LOGO[1], LOGO[3] + 1), range(LOGO[0], LOGO[2] + 1)))
+        logo = [ScreenAt(px, py) for py in range(LOGO[1], LOGO[3] + 1, 4)
+                for px in range(LOGO[0], LOGO[2] + 1, 4)]
+        self.assertGreater(sum(1 for c in logo if c != (0, 0, 0)), len(logo) // 2)
+        for py in list(range(0, LOGO[1])) + list(range(LOGO[3] + 1, BAND_TOP)):
+            for px in range(320):
+                self.assertEqual(ScreenAt(px, py), (0, 0, 0), (px, py))
+
+    def test_ctrl_pause_is_the_break_key(self):
+        trace = os.path.join(self.tmp.name, "break.trace")
+        process, window = self.Start("--trace", trace, "--scale", "2", "--aspect", "1:1")
+        self.assertEqual(Geometry(self.xvfb.display, window)[2:], (640, 400))
+        time.sleep(1.0)
+        self.Key(window, "ctrl+Pause")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 255, err)
+        self.assertTrue(WindowGone(self.xvfb.display))
+        events = [line[1] for line in self.Trace("break.trace")]
+        self.assertIn("break", events)
+        self.assertEqual(events[-2:], ["console", "exit"])
+
+    def test_ctrl_c_in_the_terminal_is_the_break_key(self):
+        process, _ = self.Start()
+        time.sleep(1.0)
+        process.send_signal(2)  # SIGINT
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 255, err)
+
+    def test_closing_the_window_powers_off_without_the_fade(self):
+        trace = os.path.join(self.tmp.name, "close.trace")
+        process, window = self.Start("--trace", trace)
+        time.sleep(1.5)
+        CloseWindow(self.xvfb.display, window)
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 255, err)
+        self.assertTrue(WindowGone(self.xvfb.display))
+        lines = self.Trace("close.trace")
+        self.assertEqual([line[1:] for line in lines[-2:]], [["poweroff"], ["exit", "255"]])
+        self.assertNotIn(["mode", "03"], [line[1:] for line in lines])
+
+    def test_hotkeys_stay_with_the_host(self):
+        trace = os.path.join(self.tmp.name, "hotkeys.trace")
+        process, window = self.Start("--trace", trace, cwd=self.tmp.name)
+        time.sleep(1.5)
+        self.Key(window, "ctrl+F5")
+        self.Key(window, "alt+Return")
+        self.Key(window, "alt+Return")
+        time.sleep(0.5)
+        self.assertIsNone(process.poll(), "a hotkey ended the intro")
+        self.Key(window, "Escape")
+        status, out, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        keys = [line[2:] for line in self.Trace("hotkeys.trace") if line[1] == "key"]
+        self.assertEqual(keys, [["1b", "01"]])  # Esc alone reached the BIOS buffer
+        paths = out.split()
+        self.assertEqual(len(paths), 1, out)
+        self.assertRegex(os.path.basename(paths[0]), r"^intro-\d{8}-\d{6}-\d{3}\.png$")
+        self.assertEqual(os.path.dirname(paths[0]), os.path.realpath(self.tmp.name))
+        with Image.open(paths[0]) as screenshot:
+            self.assertEqual(screenshot.size, (320, 200))
+            self.assertNotEqual(screenshot.convert("RGB").getextrema(), ((0, 0),) * 3)
+
+    def test_refresh_host_runs_a_frame_per_host_refresh(self):
+        # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.
+        for refresh, low, high in (("host", 54, 64), ("vga", 65, 76)):
+            trace = os.path.join(self.tmp.name, f"refresh-{refresh}.trace")
+            process, window = self.Start("--trace", trace, "--refresh", refresh)
+            start = time.monotonic()
+            time.sleep(3.0)
+            elapsed = time.monotonic() - start
+            self.Key(window, "space")
+            status, _, err = self.Finish(process)
+            self.assertEqual(status, 0, err)
+            frames = 0
+            for line in self.Trace(os.path.basename(trace)):
+                if line[1] == "retrace":
+                    frames = int(line[2])
+                if line[1] == "key":
+                    break
+            self.assertTrue(low <= frames / elapsed <= high,
+                            f"--refresh {refresh}: {frames} frames in {elapsed:.2f} s")
+
+    def test_without_a_display_it_says_so_in_one_line(self):
+        result = subprocess.run([INTRO], env=Env(None), capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertIn("--headless", lines[0])
+
+
+if __name__ == "__main__":
+    INTRO = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
