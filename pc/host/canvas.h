@@ -22,6 +22,9 @@ class Canvas {
   virtual void Draw(const IndexedImage* image, Rect picture, bool repaint) = 0;
 };
 
+// Whether the machine has a GPU at all; without one, GL draws in software, and
+// finding that out by making a renderer costs more time than the start-up allows.
+bool HasGpu();
 // The GPU path; null when `renderer` draws in software, where the surface path
 // costs a small part of the CPU time. Takes `renderer` over either way.
 std::unique_ptr<Canvas> MakeRendererCanvas(SDL_Renderer* renderer);

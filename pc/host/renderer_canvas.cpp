@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "pc/host/canvas.h"
@@ -126,6 +128,17 @@ class RendererCanvas final : public Canvas {
 };
 
 }  // namespace
+
+bool HasGpu() {
+#ifdef __linux__
+  // Direct rendering devices, or the proprietary NVIDIA driver's.
+  std::error_code error;
+  return std::filesystem::exists("/dev/dri", error) ||
+         std::filesystem::exists("/dev/nvidiactl", error);
+#else
+  return true;
+#endif
+}
 
 std::unique_ptr<Canvas> MakeRendererCanvas(SDL_Renderer* renderer) {
   if (DrawsInSoftware(renderer)) {

@@ -23,9 +23,11 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
     return nullptr;
   }
   std::unique_ptr<Canvas> canvas;
-  if (SDL_Renderer* renderer =
-          SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
-    canvas = MakeRendererCanvas(renderer);
+  if (HasGpu()) {
+    if (SDL_Renderer* renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+      canvas = MakeRendererCanvas(renderer);
+    }
   }
   if (!canvas) canvas = MakeSurfaceCanvas(window);
   if (!canvas) {
