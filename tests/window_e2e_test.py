@@ -140,6 +140,8 @@ def HeadlessFrames(directory, count):
 
 
 class WindowTest(unittest.TestCase):
+    frames = None  # the headless frames, made once
+
     @classmethod
     def setUpClass(cls):
         cls.xvfb = Xvfb()
@@ -168,6 +170,46 @@ class WindowTest(unittest.TestCase):
         with open(os.path.join(self.tmp.name, name)) as trace:
             return [line.split() for line in trace]
 
+    def Frames(self):
+        if WindowTest.frames is None:
+            WindowTest.frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
+        return WindowTest.frames
+
+    def AssertPicture(self, shot, x0, y0):
+        """The picture of some frame of the intro, 960 x 720 at (x0, y0) of `shot`."""
+
+        # Each picture pixel is 3 x 3.6 screen pixels. At its centre both the
+        # nearest-neighbour pre-scale and the smooth final scale take that pixel
+        # alone, so the screen shows its colour as it is.
+        def ScreenAt(px, py):
+            return shot.getpixel((x0 + 3 * px + 1, y0 + int((py + 0.5) * 3.6)))
+
+        def Close(a, b):
+            return all(abs(p - q) <= 3 for p, q in zip(a, b))
+
+        def Matches(frame, rows, columns):
+            return all(Close(ScreenAt(px, py), frame.getpixel((px, py)))
+                       for py in rows for px in columns)
+
+        band_rows = range(BAND_TOP, BAND_TOP + BAND_ROWS)
+        shown = [n for n, frame in self.Frames().items()
+                 if Matches(frame, band_rows, range(320))]
+        self.assertTrue(shown, "the band in the window matches no frame of the intro")
+        frame = self.Frames()[shown[0]]
+        # The text has entered the band, at odd columns only.
+        lit = [(px, py) for py in band_rows for px in range(320)
+               if frame.getpixel((px, py)) != (0, 0, 0)]
+        self.assertGreater(len(lit), 50)
+        self.assertTrue(all(px % 2 == 1 for px, _ in lit))
+        # The logo stands in its place and colours; above it and around it all is black.
+        self.assertTrue(Matches(frame, range(LOGO[1], LOGO[3] + 1), range(LOGO[0], LOGO[2] + 1)))
+        logo = [ScreenAt(px, py) for py in range(LOGO[1], LOGO[3] + 1, 4)
+                for px in range(LOGO[0], LOGO[2] + 1, 4)]
+        self.assertGreater(sum(1 for c in logo if c != (0, 0, 0)), len(logo) // 2)
+        for py in list(range(0, LOGO[1])) + list(range(LOGO[3] + 1, BAND_TOP)):
+            for px in range(320):
+                self.assertEqual(ScreenAt(px, py), (0, 0, 0), (px, py))
+
     def test_scroller_shows_in_the_scaled_picture_and_a_key_ends_it(self):
         trace = os.path.join(self.tmp.name, "key.trace")
         process, window = self.Start("--trace", trace)
@@ -182,39 +224,22 @@ class WindowTest(unittest.TestCase):
         self.assertTrue(WindowGone(self.xvfb.display))
         events = [line[1] for line in self.Trace("key.trace")]
         self.assertEqual(events[-2:], ["mode", "exit"])
+        self.AssertPicture(shot, x0, y0)
 
-        # Each picture pixel is 3 x 3.6 screen pixels. At its centre both the
-        # nearest-neighbour pre-scale and the smooth final scale take that pixel
-        # alone, so the screen shows its colour as it is.
-        def ScreenAt(px, py):
-            return shot.getpixel((x0 + 3 * px + 1, y0 + int((py + 0.5) * 3.6)))
-
-        def Close(a, b):
-            return all(abs(p - q) <= 3 for p, q in zip(a, b))
-
-        frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
-
-        def Matches(frame, rows, columns):
-            return all(Close(ScreenAt(px, py), frame.getpixel((px, py)))
-                       for py in rows for px in columns)
-
-        band_rows = range(BAND_TOP, BAND_TOP + BAND_ROWS)
-        shown = [n for n, frame in frames.items() if Matches(frame, band_rows, range(320))]
-        self.assertTrue(shown, "the band in the window matches no frame of the intro")
-        frame = frames[shown[0]]
-        # The text has entered the band, in the band's row colours.
-        lit = [(px, py) for py in band_rows for px in range(320)
-               if frame.getpixel((px, py)) != (0, 0, 0)]
-        self.assertGreater(len(lit), 50)
-        self.assertTrue(all(px % 2 == 1 for px, _ in lit))
-        # The logo stands in its place and colours; above it and around it all is black.
-        self.assertTrue(Matches(frame, range(LOGO[1], LOGO[3] + 1), range(LOGO[0], LOGO[2] + 1)))
-        logo = [ScreenAt(px, py) for py in range(LOGO[1], LOGO[3] + 1, 4)
-                for px in range(LOGO[0], LOGO[2] + 1, 4)]
-        self.assertGreater(sum(1 for c in logo if c != (0, 0, 0)), len(logo) // 2)
-        for py in list(range(0, LOGO[1])) + list(range(LOGO[3] + 1, BAND_TOP)):
-            for px in range(320):
-                self.assertEqual(ScreenAt(px, py), (0, 0, 0), (px, py))
+    def test_a_wider_window_letterboxes_the_picture(self):
+        process, window = self.Start()
+        Xdotool(self.xvfb.display, "windowmove", "--sync", str(window), "0", "0")
+        Xdotool(self.xvfb.display, "windowsize", "--sync", str(window), "1280", "720")
+        time.sleep(SCROLLER_WAIT)
+        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "wide.png"))
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        # 960 x 720 in the middle, black bars of 160 pixels left and right.
+        self.AssertPicture(shot, 160, 0)
+        for y in range(0, 720, 5):
+            for x in list(range(0, 160, 3)) + list(range(1120, 1280, 3)):
+                self.assertEqual(shot.getpixel((x, y)), (0, 0, 0), (x, y))
 
     def test_ctrl_pause_is_the_break_key(self):
         trace = os.path.join(self.tmp.name, "break.trace")
