@@ -28,7 +28,7 @@ bool HasGpu();
 // The GPU path; null when `renderer` draws in software, where the surface path
 // costs a small part of the CPU time. Takes `renderer` over either way.
 std::unique_ptr<Canvas> MakeRendererCanvas(SDL_Renderer* renderer);
-// The CPU path; null with SDL's error when the window has no surface.
+// The CPU path; null when the window has no surface.
 std::unique_ptr<Canvas> MakeSurfaceCanvas(SDL_Window* window);
 
 }  // namespace pc

@@ -119,12 +119,12 @@ int RunWindow(const HostOptions& options) {
     }
   }
 
-  std::string error;
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
-      WindowSettings{options.square_pixels, options.scale, options.fullscreen}, error);
+      WindowSettings{options.square_pixels, options.scale, options.fullscreen});
   if (!presenter) return NoWindow("the display refused it");
   SDL_StopTextInput();
-  // The window's first (black) picture has just been presented: a vsync.
+  // The window's first (black) picture has just been presented: on the GPU path,
+  // on a vsync, which --refresh host lines the retraces up with.
   const auto first_vsync = RealClock::Steady::now();
 
   std::unique_ptr<RealClock> clock;

@@ -8,8 +8,7 @@ constexpr char kWindowTitle[] = "intro";
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& settings,
-                                                       std::string& error) {
+std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& settings) {
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   const Size size = WindowSize(DisplayShape(kGraphicsSize, settings.square_pixels),
@@ -18,10 +17,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
-  if (window == nullptr) {
-    error = SDL_GetError();
-    return nullptr;
-  }
+  if (window == nullptr) return nullptr;
   std::unique_ptr<Canvas> canvas;
   if (HasGpu()) {
     if (SDL_Renderer* renderer =
@@ -31,7 +27,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
   }
   if (!canvas) canvas = MakeSurfaceCanvas(window);
   if (!canvas) {
-    error = SDL_GetError();
     SDL_DestroyWindow(window);
     return nullptr;
   }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "pc/host/canvas.h"
 #include "pc/host/window_layout.h"
@@ -23,8 +22,8 @@ struct WindowSettings {
 
 class WindowPresenter {
  public:
-  // Opens the window with a black picture; the SDL error when it cannot.
-  static std::unique_ptr<WindowPresenter> Open(const WindowSettings& settings, std::string& error);
+  // Opens the window with a black picture; null when it cannot.
+  static std::unique_ptr<WindowPresenter> Open(const WindowSettings& settings);
   ~WindowPresenter();
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
