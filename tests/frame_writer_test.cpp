@@ -9,7 +9,7 @@
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "platform/pc_services.h"
-#include "tests/png_reader.h"
+#include "tools/logo_tables/png_reader.h"
 
 namespace {
 
@@ -70,13 +70,16 @@ TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
 
   EXPECT_EQ(writer.error(), std::nullopt);
   for (int number = 1; number <= 4; ++number) {
-    const std::optional<PngContents> frame = ReadPng(FramePath(number));
-    ASSERT_TRUE(frame.has_value()) << number;
-    EXPECT_EQ(frame->width, 320);
-    EXPECT_EQ(frame->height, 200);
-    EXPECT_EQ(frame->color_type, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(frame->pixels[0], number) << number;
-    EXPECT_EQ(frame->pixels[1], 0) << number;
+    const PngReadResult read = ReadIndexedPng(FramePath(number));
+    ASSERT_EQ(read.error, "") << number;
+    const IndexedPicture& frame = read.picture;
+    EXPECT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.height, 200);
+    EXPECT_EQ(frame.colour_type, PNG_COLOR_TYPE_PALETTE);
+    // The reader keeps the pixels of 8-bit indexed pictures only.
+    ASSERT_GE(frame.pixels.size(), 2u) << number;
+    EXPECT_EQ(frame.pixels[0], number) << number;
+    EXPECT_EQ(frame.pixels[1], 0) << number;
   }
   EXPECT_FALSE(std::filesystem::exists(FramePath(5)));
 }

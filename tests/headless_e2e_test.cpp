@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/png_reader.h"
+#include "tools/logo_tables/png_reader.h"
 
 namespace {
 
@@ -198,29 +199,31 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
             static_cast<std::ptrdiff_t>(retraces + 1));
 
   // The first retrace falls in the flash: an empty screen in a bright grey.
-  const std::optional<PngContents> first = ReadPng((frames / "000001.png").string());
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->width, 320);
-  EXPECT_EQ(first->height, 200);
-  EXPECT_EQ(first->bit_depth, 8);
-  EXPECT_EQ(first->color_type, PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(first->pixels, std::vector<std::uint8_t>(320 * 200, 0));
-  ASSERT_EQ(first->palette.size(), 256u * 3);
-  EXPECT_GT(first->palette[0], 230);
-  EXPECT_EQ(first->palette[0], first->palette[1]);
-  EXPECT_EQ(first->palette[0], first->palette[2]);
+  const PngReadResult first_read = ReadIndexedPng((frames / "000001.png").string());
+  ASSERT_EQ(first_read.error, "");
+  const IndexedPicture& first = first_read.picture;
+  EXPECT_EQ(first.width, 320);
+  EXPECT_EQ(first.height, 200);
+  EXPECT_EQ(first.bit_depth, 8);
+  EXPECT_EQ(first.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(first.pixels, std::vector<std::uint8_t>(320 * 200, 0));
+  ASSERT_EQ(first.palette.size(), 256u);
+  EXPECT_GT(first.palette[0].red, 230);
+  EXPECT_EQ(first.palette[0].red, first.palette[0].green);
+  EXPECT_EQ(first.palette[0].red, first.palette[0].blue);
 
   char last_name[32];
   std::snprintf(last_name, sizeof last_name, "%06llu.png",
                 static_cast<unsigned long long>(retraces + 1));
-  const std::optional<PngContents> last = ReadPng((frames / last_name).string());
-  ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(last->width, 640);
-  EXPECT_EQ(last->height, 400);
-  EXPECT_EQ(last->pixels, std::vector<std::uint8_t>(640 * 400, 0));
+  const PngReadResult last_read = ReadIndexedPng((frames / last_name).string());
+  ASSERT_EQ(last_read.error, "");
+  const IndexedPicture& last = last_read.picture;
+  EXPECT_EQ(last.width, 640);
+  EXPECT_EQ(last.height, 400);
+  EXPECT_EQ(last.pixels, std::vector<std::uint8_t>(640 * 400, 0));
   // The text colours are back: colour 7, the text's grey, is not black.
-  ASSERT_EQ(last->palette.size(), 256u * 3);
-  EXPECT_GT(last->palette[7 * 3], 0);
+  ASSERT_EQ(last.palette.size(), 256u);
+  EXPECT_GT(last.palette[7].red, 0);
 }
 
 TEST_F(HeadlessRunTest, TheBreakKeyEndsWithStatus255BeforeTheFade) {

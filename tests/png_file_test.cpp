@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "tests/png_reader.h"
+#include "tools/logo_tables/png_reader.h"
 
 namespace {
 
@@ -41,20 +44,29 @@ pc::IndexedImage SmallImage() {
   return image;
 }
 
+// The palette as the image holds it: red, green, blue per entry.
+std::vector<std::uint8_t> PaletteBytes(const std::vector<Rgb8>& palette) {
+  std::vector<std::uint8_t> bytes;
+  for (const Rgb8& colour : palette) {
+    bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+  }
+  return bytes;
+}
+
 TEST_F(PngFileTest, WritesAnEightBitPaletteImageThatReadsBackTheSame) {
   const pc::IndexedImage image = SmallImage();
   const std::string path = (directory_ / "small.png").string();
   ASSERT_EQ(pc::WritePngFile(path, image), std::nullopt);
 
-  const std::optional<PngContents> contents = ReadPng(path);
-  ASSERT_TRUE(contents.has_value());
-  EXPECT_EQ(contents->width, 7);
-  EXPECT_EQ(contents->height, 3);
-  EXPECT_EQ(contents->bit_depth, 8);
-  EXPECT_EQ(contents->color_type, PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(contents->palette,
+  const PngReadResult read = ReadIndexedPng(path);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.picture.width, 7);
+  EXPECT_EQ(read.picture.height, 3);
+  EXPECT_EQ(read.picture.bit_depth, 8);
+  EXPECT_EQ(read.picture.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(PaletteBytes(read.picture.palette),
             std::vector<std::uint8_t>(image.palette.begin(), image.palette.end()));
-  EXPECT_EQ(contents->pixels, image.pixels);
+  EXPECT_EQ(read.picture.pixels, image.pixels);
 }
 
 TEST_F(PngFileTest, OverwritesAnEarlierFile) {
@@ -64,9 +76,9 @@ TEST_F(PngFileTest, OverwritesAnEarlierFile) {
   image.pixels.assign(image.pixels.size(), 9);
   ASSERT_EQ(pc::WritePngFile(path, image), std::nullopt);
 
-  const std::optional<PngContents> contents = ReadPng(path);
-  ASSERT_TRUE(contents.has_value());
-  EXPECT_EQ(contents->pixels, image.pixels);
+  const PngReadResult read = ReadIndexedPng(path);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.picture.pixels, image.pixels);
 }
 
 TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
