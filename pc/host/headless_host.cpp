@@ -1,9 +1,6 @@
 // --headless: the intro on a virtual clock, as fast as it runs, with scheduled keys.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -12,6 +9,7 @@
 #include "pc/host/frame_writer.h"
 #include "pc/host/options.h"
 #include "pc/host/time_text.h"
+#include "pc/host/trace_file.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -22,22 +20,11 @@ constexpr int kTimeLimitStatus = 124;
 // A host failure of its own: a trace or frame file that could not be written.
 constexpr int kHostFailureStatus = 1;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 int RunHeadless(const HostOptions& options) {
-  std::unique_ptr<std::FILE, FileCloser> trace;
-  if (options.trace_file) {
-    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
-    if (!trace) {
-      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
-                   options.trace_file->c_str(), std::strerror(errno));
-      return kHostFailureStatus;
-    }
-  }
+  TraceFile trace;
+  if (!OpenTraceFile(options.trace_file, trace)) return kHostFailureStatus;
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
     std::error_code error;
@@ -72,14 +59,7 @@ int RunHeadless(const HostOptions& options) {
                  frame_writer->error()->c_str());
     status = kHostFailureStatus;
   }
-  if (trace) {
-    const bool failed = std::ferror(trace.get()) != 0 || std::fclose(trace.release()) != 0;
-    if (failed) {
-      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
-                   options.trace_file->c_str(), std::strerror(errno));
-      status = kHostFailureStatus;
-    }
-  }
+  if (!CloseTraceFile(options.trace_file, trace)) status = kHostFailureStatus;
   return status;
 }
 

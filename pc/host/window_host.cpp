@@ -5,11 +5,9 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "pc/host/screenshot.h"
 #include "pc/host/sdl_keys.h"
 #include "pc/host/terminal_break.h"
+#include "pc/host/trace_file.h"
 #include "pc/host/window_presenter.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -30,10 +29,6 @@ namespace {
 
 constexpr int kNoWindowStatus = 1;
 constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
@@ -109,15 +104,8 @@ int RunWindow(const HostOptions& options) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow("the display cannot be reached");
   const SdlSession sdl;
 
-  std::unique_ptr<std::FILE, FileCloser> trace;
-  if (options.trace_file) {
-    trace.reset(std::fopen(options.trace_file->c_str(), "w"));
-    if (!trace) {
-      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
-                   options.trace_file->c_str(), std::strerror(errno));
-      return kNoWindowStatus;
-    }
-  }
+  TraceFile trace;
+  if (!OpenTraceFile(options.trace_file, trace)) return kNoWindowStatus;
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
@@ -219,14 +207,7 @@ int RunWindow(const HostOptions& options) {
 
   intro_thread.join();
   terminal_break.Stop();
-  if (trace) {
-    const bool failed = std::ferror(trace.get()) != 0 || std::fclose(trace.release()) != 0;
-    if (failed) {
-      std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n",
-                   options.trace_file->c_str(), std::strerror(errno));
-      return kNoWindowStatus;
-    }
-  }
+  if (!CloseTraceFile(options.trace_file, trace)) return kNoWindowStatus;
   return result.status;
 }
 
