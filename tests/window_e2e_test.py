@@ -297,13 +297,19 @@ class WindowTest(unittest.TestCase):
 
     def test_refresh_host_runs_a_frame_per_host_refresh(self):
         # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.
-        for refresh, low, high in (("host", 54, 64), ("vga", 65, 76)):
+        # The frames up to the key were counted between the program's start and
+        # shortly after the key was sent: the wider span gives a rate too low, the
+        # narrower one (window found to key sent) a rate too high, whatever the
+        # machine's speed.
+        for refresh, low, high in (("host", 54, 65), ("vga", 65, 76)):
             trace = os.path.join(self.tmp.name, f"refresh-{refresh}.trace")
+            spawned = time.monotonic()
             process, window = self.Start("--trace", trace, "--refresh", refresh)
-            start = time.monotonic()
-            time.sleep(3.0)
-            elapsed = time.monotonic() - start
+            found = time.monotonic()
+            time.sleep(5.0)
+            sending = time.monotonic()
             self.Key(window, "space")
+            sent = time.monotonic() + 1 / 70
             status, _, err = self.Finish(process)
             self.assertEqual(status, 0, err)
             frames = 0
@@ -312,8 +318,10 @@ class WindowTest(unittest.TestCase):
                     frames = int(line[2])
                 if line[1] == "key":
                     break
-            self.assertTrue(low <= frames / elapsed <= high,
-                            f"--refresh {refresh}: {frames} frames in {elapsed:.2f} s")
+            self.assertGreaterEqual(frames / (sending - found), low,
+                                    f"--refresh {refresh}: {frames} frames")
+            self.assertLessEqual(frames / (sent - spawned), high,
+                                 f"--refresh {refresh}: {frames} frames")
 
     def test_without_a_display_it_says_so_in_one_line(self):
         result = subprocess.run([INTRO], env=Env(None), capture_output=True, text=True,
