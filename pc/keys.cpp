@@ -145,31 +145,42 @@ std::optional<PcKey> TranslateKey(BaseKey key, Modifiers modifiers) {
   return PcKey{static_cast<std::uint8_t>(entry & 0xFF), static_cast<std::uint8_t>(entry >> 8)};
 }
 
-std::optional<KeyInput> ParseKeyName(std::string_view name) {
+std::optional<KeyName> SplitKeyName(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string_view rest = lower;
-  Modifiers modifiers;
+  KeyName split;
   for (std::size_t plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
     const std::string_view modifier = rest.substr(0, plus);
     if (modifier == "shift") {
-      modifiers.shift = true;
+      split.modifiers.shift = true;
     } else if (modifier == "ctrl") {
-      modifiers.ctrl = true;
+      split.modifiers.ctrl = true;
     } else if (modifier == "alt") {
-      modifiers.alt = true;
+      split.modifiers.alt = true;
     } else {
       return std::nullopt;
     }
     rest.remove_prefix(plus + 1);
   }
   if (rest == "break") {
-    if (!modifiers.ctrl) return std::nullopt;
-    return KeyInput{.is_break = true, .key = {}};
+    split.is_break = true;
+    return split;
   }
   const std::optional<BaseKey> key = BaseKeyNamed(rest);
   if (!key) return std::nullopt;
-  const std::optional<PcKey> entry = TranslateKey(*key, modifiers);
+  split.key = *key;
+  return split;
+}
+
+std::optional<KeyInput> ParseKeyName(std::string_view name) {
+  const std::optional<KeyName> split = SplitKeyName(name);
+  if (!split) return std::nullopt;
+  if (split->is_break) {
+    if (!split->modifiers.ctrl) return std::nullopt;
+    return KeyInput{.is_break = true, .key = {}};
+  }
+  const std::optional<PcKey> entry = TranslateKey(split->key, split->modifiers);
   if (!entry) return std::nullopt;
   return KeyInput{.is_break = false, .key = *entry};
 }

@@ -45,7 +45,18 @@ struct KeyInput {
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
-// Parses "a", "shift+f1", "ctrl+alt+del", "ctrl+break", ...; nothing when unknown.
+// A key name taken apart: modifiers and a key (or Break), whatever the BIOS makes of it.
+struct KeyName {
+  bool is_break = false;
+  BaseKey key = BaseKey::A;  // when not a break
+  Modifiers modifiers;
+};
+
+// Splits "shift+f1", "ctrl+break", ...; nothing when it names no key.
+std::optional<KeyName> SplitKeyName(std::string_view name);
+
+// Parses "a", "shift+f1", "alt+del", "ctrl+break", ...; nothing when unknown or
+// when the PC puts nothing into the buffer for it ("ctrl+1", "ctrl+alt+del").
 std::optional<KeyInput> ParseKeyName(std::string_view name);
 
 }  // namespace pc

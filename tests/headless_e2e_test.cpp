@@ -268,6 +268,14 @@ TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
   for (const TraceLine& line : lines) EXPECT_NE(line.event, "key 20 39");
 }
 
+TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
+  const Outcome outcome = RunIntro({"--headless", "--key", "1s:a", "--time-limit", "1200ms"});
+  EXPECT_EQ(outcome.status, 124);
+  EXPECT_EQ(outcome.error_output,
+            "intro: stopped at the time limit of 1.2s of virtual time; the intro had not ended "
+            "yet\n");
+}
+
 TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
   const std::string path = (directory_ / "missing" / "run.trace").string();
   const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--trace", path});

@@ -49,6 +49,10 @@ std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledI
                     "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
   }
   const std::optional<KeyInput> key = ParseKeyName(key_text);
+  if (!key && SplitKeyName(key_text)) {
+    return BadValue("--key", text,
+                    "the PC puts nothing into the keyboard buffer for " + Quoted(key_text));
+  }
   if (!key) return BadValue("--key", text, "unknown key " + Quoted(key_text));
   input = ScheduledInput{.when = *when, .input = *key};
   return std::nullopt;

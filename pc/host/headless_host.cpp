@@ -1,4 +1,5 @@
 // --headless: the intro on a virtual clock, as fast as it runs, with scheduled keys.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "pc/host/time_text.h"
 #include "pc/host/trace_file.h"
 #include "pc/machine.h"
+#include "pc/retrace.h"
 
 namespace pc {
 namespace {
@@ -19,6 +21,10 @@ namespace {
 constexpr int kTimeLimitStatus = 124;
 // A host failure of its own: a trace or frame file that could not be written.
 constexpr int kHostFailureStatus = 1;
+
+Dots ArrivalTime(const When& when) {
+  return when.kind == When::Kind::kTime ? when.time : RetraceStartTime(when.frame);
+}
 
 }  // namespace
 
@@ -48,10 +54,13 @@ int RunHeadless(const HostOptions& options) {
 
   int status = result.status;
   if (result.end == RunResult::End::kTimeLimit) {
-    std::fprintf(stderr,
-                 "intro: stopped at the time limit of %s of virtual time; the intro ends only on "
-                 "a key, and none came before it\n",
-                 FormatDuration(options.time_limit).c_str());
+    const bool key_came = std::any_of(
+        options.keys.begin(), options.keys.end(),
+        [&](const ScheduledInput& key) { return ArrivalTime(key.when) < options.time_limit; });
+    std::fprintf(stderr, "intro: stopped at the time limit of %s of virtual time; %s\n",
+                 FormatDuration(options.time_limit).c_str(),
+                 key_came ? "the intro had not ended yet"
+                          : "the intro ends only on a key, and none came before it");
     status = kTimeLimitStatus;
   }
   if (frame_writer && frame_writer->error()) {
