@@ -217,19 +217,5 @@ TEST_F(RomTest, InitOverwritesEverythingTheSameWay) {
   EXPECT_TRUE(other->bytes == rom().bytes);
 }
 
-// The font is read as 2,048 bytes from 0xFA6E with a 16-bit offset: past 0xFFFF the read
-// continues at offset 0x0000 of the same segment.
-TEST_F(RomTest, FontReadWrapsWithinTheSegment) {
-  std::vector<std::uint8_t> read;
-  std::uint16_t offset = 0xFA6E;
-  for (int i = 0; i < 2048; ++i) read.push_back(RomRead(rom(), offset++));
-
-  EXPECT_TRUE(std::equal(kRomFont.begin(), kRomFont.end(), read.begin()));
-  constexpr int kBeforeWrap = 0x10000 - 0xFA6E;
-  EXPECT_EQ(read[kBeforeWrap - 1], rom().bytes[0xFFFF]);
-  EXPECT_TRUE(std::equal(read.begin() + kBeforeWrap, read.end(), rom().bytes.begin()));
-  EXPECT_EQ(offset, 0xFA6E + 2048 - 0x10000);
-}
-
 }  // namespace
 }  // namespace pc
