@@ -1,5 +1,6 @@
 #include "pc/host/terminal_break.h"
 
+#include <ctime>
 #include <utility>
 
 namespace pc {
@@ -12,6 +13,12 @@ TerminalBreak::TerminalBreak() {
 
 TerminalBreak::~TerminalBreak() {
   Stop();
+  // A Ctrl+C after the watcher stopped stays pending while SIGINT is blocked and
+  // would end the process as soon as the mask is restored: the run has ended, so
+  // it is dropped.
+  const timespec no_wait{};
+  while (sigtimedwait(&interrupt_, nullptr, &no_wait) == SIGINT) {
+  }
   pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 

@@ -15,7 +15,7 @@ class TerminalBreak {
   // Blocks SIGINT on this thread and so on every thread started after it (SDL's,
   // the intro's); construct it before them. Only the watcher then takes the signal.
   TerminalBreak();
-  // Stops the watcher and unblocks SIGINT.
+  // Stops the watcher, drops any SIGINT still pending and unblocks SIGINT.
   ~TerminalBreak();
   TerminalBreak(const TerminalBreak&) = delete;
   TerminalBreak& operator=(const TerminalBreak&) = delete;
