@@ -15,4 +15,5 @@
 static_assert(sizeof(SCROLL_TEXT_CHARACTERS) - 1 == kScrollTextLength);
 
 // "\370" is the length byte, 248.
-const uint8_t ScrollText[256] = "\370" SCROLL_TEXT_CHARACTERS;
+constexpr uint8_t ScrollText[256] = "\370" SCROLL_TEXT_CHARACTERS;
+static_assert(ScrollText[0] == kScrollTextLength);

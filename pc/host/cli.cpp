@@ -170,6 +170,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
 
   CommandLine result;
+  // CLI11's vector overload takes the arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
