@@ -3,10 +3,12 @@
 # leaving alone those already installed. Usage: tools/install-deps.sh [--tests]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev
-          python3 python3-pil fonts-dejavu-core)
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick clang-format)
+  # The window test drives Xvfb from Python; the same Python and font also
+  # regenerate the logo (tools/make_logo.py).
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick clang-format
+             python3 python3-pil fonts-dejavu-core)
 fi
 
 missing=()

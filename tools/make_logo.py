@@ -250,8 +250,8 @@ def Shade(letters, inside, outside, rim_width):
                 gx, gy = Gradient(inside, x, y)
                 n = Normalize((-slope * gx, -slope * gy, 1.0))
                 diffuse = max(0.0, Dot(n, light))
-                spec = max(0.0, 2 * diffuse * n[2] - light[2]) ** 24 if e < 1 else 0.0
-                bright[i] = min(1.0, face * (0.30 + 0.70 * diffuse / light[2]) * 0.92 + spec)
+                specular = max(0.0, 2 * diffuse * n[2] - light[2]) ** 24 if e < 1 else 0.0
+                bright[i] = min(1.0, face * (0.30 + 0.70 * diffuse / light[2]) * 0.92 + specular)
             elif outside[i] < limit:
                 q = outside[i] / limit
                 gx, gy = Gradient(outside, x, y)
