@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target intro_program
-exec build/release/bin/intro "$@"
+cmake --preset play >/dev/null
+cmake --build --preset play
+exec build/play/bin/intro "$@"
