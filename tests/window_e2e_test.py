@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The intro in a real window under its own Xvfb: picture, keys, break, close, no display.
+"""The intro in a real window under its own Xvfb: picture, keys, break, close, no display,
+a display that cannot be reached, off-screen drivers.
 
 Usage: window_e2e_test.py PATH_TO_INTRO
 
@@ -11,6 +12,7 @@ with xdotool. Needs xvfb, xdotool, imagemagick and python3-pil.
 import ctypes
 import os
 import re
+import select
 import subprocess
 import sys
 import tempfile
@@ -331,6 +333,40 @@ class WindowTest(unittest.TestCase):
         lines = result.stderr.splitlines()
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertIn("--headless", lines[0])
+
+    def test_an_unreachable_display_is_named_in_one_line(self):
+        number = 55
+        while (os.path.exists(f"/tmp/.X11-unix/X{number}")
+               or os.path.exists(f"/tmp/.X{number}-lock")):
+            number += 1
+        display = f":{number}"
+        result = subprocess.run([INTRO], env=Env(display), capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertRegex(lines[0], rf'the display "{display}" cannot be reached \(SDL: [^)]+\)')
+        self.assertIn("--headless", lines[0])
+
+    def test_an_off_screen_driver_warns_and_ctrl_c_ends_it(self):
+        for driver in ("dummy", "offscreen"):
+            with self.subTest(driver=driver):
+                process = subprocess.Popen([INTRO], env=Env(None, SDL_VIDEODRIVER=driver),
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           text=True)
+                self.addCleanup(lambda p=process: p.poll() is None and p.kill())
+                ready, _, _ = select.select([process.stderr], [], [], 10.0)
+                self.assertTrue(ready, "no warning on stderr")
+                warning = process.stderr.readline()
+                self.assertIn(f'"{driver}"', warning)
+                self.assertIn("Ctrl+C", warning)
+                time.sleep(1.0)
+                self.assertIsNone(process.poll(), "the intro did not carry on")
+                process.send_signal(2)  # SIGINT
+                status, out, err = self.Finish(process)
+                self.assertEqual(status, 255, err)
+                self.assertEqual((out, err), ("", ""))
 
 
 if __name__ == "__main__":

@@ -49,10 +49,42 @@ std::string DisplayDrivers() {
   return drivers;
 }
 
-int NoWindow(const char* why) {
+// SDL's last error on one line, for a message that must stay one line.
+std::string SdlReason() {
+  std::string reason = SDL_GetError();
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason.empty() ? "no reason given" : reason;
+}
+
+// Names the displays the environment gave SDL to reach, with SDL's reason.
+std::string UnreachableDisplay() {
+  std::string names;
+  int count = 0;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!IsSet(variable)) continue;
+    if (count++ > 0) names += " and ";
+    names += '"' + std::string(std::getenv(variable)) + '"';
+  }
+  std::string what = "the video driver's display";
+  if (count == 1) what = "the display " + names;
+  if (count > 1) what = "the displays " + names;
+  return what + " cannot be reached (SDL: " + SdlReason() + ")";
+}
+
+int NoWindow(const std::string& why) {
   std::fprintf(stderr, "intro: cannot open a window: %s; run with --headless to play without one\n",
-               why);
+               why.c_str());
   return kNoWindowStatus;
+}
+
+// SDL's drivers that draw nowhere: the window exists only in memory and no key
+// can reach it.
+bool IsOffScreenDriver(const char* driver) {
+  const std::string name = driver != nullptr ? driver : "";
+  return name == "dummy" || name == "offscreen";
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {
@@ -101,7 +133,7 @@ int RunWindow(const HostOptions& options) {
 
   // Before SDL starts any thread, so that only the watcher takes SIGINT.
   TerminalBreak terminal_break;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow("the display cannot be reached");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
   const SdlSession sdl;
 
   TraceFile trace;
@@ -109,7 +141,13 @@ int RunWindow(const HostOptions& options) {
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
-  if (!presenter) return NoWindow("the display refused it");
+  if (!presenter) return NoWindow("the display refused it (SDL: " + SdlReason() + ")");
+  if (const char* driver = SDL_GetCurrentVideoDriver(); IsOffScreenDriver(driver)) {
+    std::fprintf(stderr,
+                 "intro: warning: the \"%s\" video driver shows nothing and takes no keys; only "
+                 "Ctrl+C in this terminal ends the run\n",
+                 driver);
+  }
   SDL_StopTextInput();
   // The window's first (black) picture has just been presented: on the GPU path,
   // on a vsync, which --refresh host lines the retraces up with.
