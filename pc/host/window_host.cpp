@@ -179,7 +179,13 @@ int RunWindow(const HostOptions& options) {
   bool running = true;
   while (running) {
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) continue;
+    if (SDL_WaitEvent(&event) == 0) {
+      // Without events the window is gone for good: end the run as its closing would.
+      std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
+                   SdlReason().c_str());
+      machine.PowerOff();
+      break;
+    }
     bool new_picture = false;
     bool redraw = false;
     do {
