@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The intro in a real window under its own Xvfb: picture, keys, break, close, no display,
-a display that cannot be reached, off-screen drivers.
+a display that cannot be reached, off-screen drivers; and under a window manager, full
+screen and the pointer hidden over the picture.
 
 Usage: window_e2e_test.py PATH_TO_INTRO
 
 Starts Xvfb on a free display, runs `intro` in a window, compares a screenshot of
 the scaled picture with the frames the headless mode writes, and drives the window
-with xdotool. Needs xvfb, xdotool, imagemagick and python3-pil.
+with xdotool. Full screen needs a window manager: those tests start openbox on a
+second Xvfb. Needs xvfb, xdotool, imagemagick, openbox and python3-pil.
 """
 
 import ctypes
@@ -25,6 +27,8 @@ INTRO = None
 SCREEN = (1280, 1024)
 # 4:3 on a 1280 x 1024 screen: three times 320 x 240.
 WINDOW = (960, 720)
+# Full screen: 4:3 across the whole width, black bars of 32 rows above and below.
+FULL_PICTURE = (0, 32, 1280)  # left, top, width
 BAND_TOP = 185
 BAND_ROWS = 8
 LOGO = (21, 35, 308, 136)  # left, top, right, bottom, inclusive
@@ -90,6 +94,18 @@ def Geometry(display, window):
     return x, y, w, h
 
 
+def WaitFor(what, probe, timeout=15.0):
+    """Polls `probe` until it gives something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
 def Screenshot(display, path):
     subprocess.run(["import", "-window", "root", path], env=Env(display), check=True,
                    timeout=30)
@@ -131,6 +147,69 @@ def CloseWindow(display, window):
     x11.XCloseDisplay(connection)
 
 
+def PointerShown(display):
+    """Whether the pointer's current image has any pixel that is not fully transparent."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xfixes = ctypes.cdll.LoadLibrary("libXfixes.so.3")
+
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                    ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                    ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong),
+                    ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot connect to " + display)
+    try:
+        image = xfixes.XFixesGetCursorImage(connection)
+        if not image:
+            raise AssertionError("the X server gives no pointer image")
+        try:
+            cursor = image.contents
+            # Each pixel is 32-bit ARGB, kept in a long.
+            return any(cursor.pixels[i] >> 24 & 0xff
+                       for i in range(cursor.width * cursor.height))
+        finally:
+            x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+class WindowManager:
+    """openbox on `display`, with its stock settings; ready once it has taken in the
+    windows already there, when it runs its start-up command."""
+
+    def __init__(self, display, home):
+        env = Env(display, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                  XDG_CACHE_HOME=os.path.join(home, "cache"))
+        ready = os.path.join(home, "openbox-ready")
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        try:
+            WaitFor("openbox to start",
+                    lambda: self.process.poll() is not None or os.path.exists(ready))
+        except AssertionError:
+            self.process.kill()
+            raise
+        if self.process.poll() is not None:
+            raise RuntimeError("openbox did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
 def HeadlessFrames(directory, count):
     """The first `count` pictures of the intro, as the headless mode writes them, in RGB."""
     subprocess.run([INTRO, "--headless", "--key", f"f{count}:space", "--frames", directory],
@@ -141,8 +220,9 @@ def HeadlessFrames(directory, count):
     return frames
 
 
-class WindowTest(unittest.TestCase):
-    frames = None  # the headless frames, made once
+class XvfbTest(unittest.TestCase):
+    """A fresh Xvfb for the class, and the checks on what the intro shows in it."""
+    frames = None  # the headless frames, made once for all classes
 
     @classmethod
     def setUpClass(cls):
@@ -173,18 +253,22 @@ class WindowTest(unittest.TestCase):
             return [line.split() for line in trace]
 
     def Frames(self):
-        if WindowTest.frames is None:
-            WindowTest.frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
-        return WindowTest.frames
+        if XvfbTest.frames is None:
+            XvfbTest.frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
+        return XvfbTest.frames
 
-    def AssertPicture(self, shot, x0, y0):
-        """The picture of some frame of the intro, 960 x 720 at (x0, y0) of `shot`."""
+    def AssertPicture(self, shot, x0, y0, width=WINDOW[0]):
+        """The picture of some frame of the intro, 4:3 and `width` wide at (x0, y0) of `shot`."""
 
-        # Each picture pixel is 3 x 3.6 screen pixels. At its centre both the
-        # nearest-neighbour pre-scale and the smooth final scale take that pixel
-        # alone, so the screen shows its colour as it is.
+        # Each picture pixel is width / 320 x (width * 3 / 4) / 200 screen pixels
+        # (3 x 3.6 in the default window). At its centre both the nearest-neighbour
+        # pre-scale and the smooth final scale take that pixel alone, so the screen
+        # shows its colour as it is.
+        step_x = width / 320
+        step_y = width * 3 / 4 / 200
+
         def ScreenAt(px, py):
-            return shot.getpixel((x0 + 3 * px + 1, y0 + int((py + 0.5) * 3.6)))
+            return shot.getpixel((x0 + int((px + 0.5) * step_x), y0 + int((py + 0.5) * step_y)))
 
         def Close(a, b):
             return all(abs(p - q) <= 3 for p, q in zip(a, b))
@@ -211,6 +295,11 @@ class WindowTest(unittest.TestCase):
         for py in list(range(0, LOGO[1])) + list(range(LOGO[3] + 1, BAND_TOP)):
             for px in range(320):
                 self.assertEqual(ScreenAt(px, py), (0, 0, 0), (px, py))
+
+
+
+class WindowTest(XvfbTest):
+    """The window on a bare X server, with no window manager."""
 
     def test_scroller_shows_in_the_scaled_picture_and_a_key_ends_it(self):
         trace = os.path.join(self.tmp.name, "key.trace")
@@ -367,6 +456,103 @@ class WindowTest(unittest.TestCase):
                 status, out, err = self.Finish(process)
                 self.assertEqual(status, 255, err)
                 self.assertEqual((out, err), ("", ""))
+
+
+class FullScreenTest(XvfbTest):
+    """Full screen, which needs a window manager to grant it."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        try:
+            cls.window_manager = WindowManager(cls.xvfb.display, cls.tmp.name)
+        except BaseException:
+            super().tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.window_manager.stop()
+        super().tearDownClass()
+
+    def Start(self, *args, cwd=None):
+        # Keys sent before the window manager has taken the window in can be lost
+        # while it reparents the window; once it made the window active, they arrive.
+        process, window = super().Start(*args, cwd=cwd)
+        WaitFor("the window manager to make the window active",
+                lambda: Xdotool(self.xvfb.display, "getactivewindow",
+                                check=False).stdout.strip() == str(window))
+        return process, window
+
+    def WaitForMode(self, window, full_screen):
+        """Waits until the window fills the screen, or has its own size, and gives its
+        geometry."""
+
+        def Probe():
+            geometry = Geometry(self.xvfb.display, window)
+            if full_screen:
+                return geometry if geometry == (0, 0, *SCREEN) else None
+            return geometry if geometry[2:] == WINDOW else None
+
+        return WaitFor("full screen" if full_screen else "a window of its own size", Probe)
+
+    def WaitForPointer(self, shown, at):
+        Xdotool(self.xvfb.display, "mousemove", "--sync", str(at[0]), str(at[1]))
+        WaitFor(f"the pointer at {at} to be {'shown' if shown else 'hidden'}",
+                lambda: PointerShown(self.xvfb.display) == shown)
+
+    def test_fullscreen_letterboxes_the_picture_across_the_screen(self):
+        process, window = self.Start("--fullscreen")
+        found = time.monotonic()
+        self.WaitForMode(window, True)
+        time.sleep(max(0.0, found + SCROLLER_WAIT - time.monotonic()))
+        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "full.png"))
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        self.AssertPicture(shot, *FULL_PICTURE)
+        left, top, width = FULL_PICTURE
+        bottom = top + width * 3 // 4
+        for y in list(range(0, top)) + list(range(bottom, SCREEN[1])):
+            for x in range(0, SCREEN[0], 3):
+                self.assertEqual(shot.getpixel((x, y)), (0, 0, 0), (x, y))
+
+    def test_alt_enter_toggles_between_window_and_full_screen(self):
+        for full_screen in (False, True):
+            with self.subTest(starts_full_screen=full_screen):
+                process, window = self.Start(*(["--fullscreen"] if full_screen else []))
+                try:
+                    self.WaitForMode(window, full_screen)
+                    for _ in range(2):
+                        self.Key(window, "alt+Return")
+                        full_screen = not full_screen
+                        self.WaitForMode(window, full_screen)
+                    self.assertIsNone(process.poll(), "Alt+Enter ended the intro")
+                    self.Key(window, "Escape")
+                    status, _, err = self.Finish(process)
+                    self.assertEqual(status, 0, err)
+                finally:
+                    # The next case looks for the window by its name.
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+
+    def test_the_pointer_hides_over_the_picture_in_full_screen_only(self):
+        process, window = self.Start("--fullscreen")
+        self.WaitForMode(window, True)
+        left, top, width = FULL_PICTURE
+        middle = (left + width // 2, top + width * 3 // 8)
+        self.WaitForPointer(False, middle)
+        self.WaitForPointer(True, (middle[0], top // 2))  # on the black bar above
+        self.WaitForPointer(False, (left + 2, top + 2))  # the picture's corner
+        self.WaitForPointer(True, (middle[0], SCREEN[1] - 1))  # on the bar below
+        self.WaitForPointer(False, middle)
+        self.Key(window, "alt+Return")
+        x, y, w, h = self.WaitForMode(window, False)
+        self.WaitForPointer(True, (x + w // 2, y + h // 2))
+        self.Key(window, "Escape")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
 
 
 if __name__ == "__main__":

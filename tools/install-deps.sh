@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  # The window test drives Xvfb from Python; the same Python and font also
-  # regenerate the logo (tools/make_logo.py).
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick clang-format
-             python3 python3-pil fonts-dejavu-core)
+  # The window test drives Xvfb from Python, with openbox for full screen; the
+  # same Python and font also regenerate the logo (tools/make_logo.py).
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
+             clang-format python3 python3-pil fonts-dejavu-core)
 fi
 
 missing=()
