@@ -30,8 +30,8 @@ namespace {
 constexpr int kNoWindowStatus = 1;
 constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
 
-struct SdlSession {
-  ~SdlSession() { SDL_Quit(); }
+struct SdlShutdown {
+  ~SdlShutdown() { SDL_Quit(); }
 };
 
 bool IsSet(const char* variable) {
@@ -134,7 +134,7 @@ int RunWindow(const HostOptions& options) {
   // Before SDL starts any thread, so that only the watcher takes SIGINT.
   TerminalBreak terminal_break;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
-  const SdlSession sdl;
+  const SdlShutdown sdl;
 
   TraceFile trace;
   if (!OpenTraceFile(options.trace_file, trace)) return kNoWindowStatus;
