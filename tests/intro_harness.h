@@ -12,6 +12,10 @@
 
 namespace intro_test {
 
+// The opening flash ends 640 ms after power-on; the next retrace start, the 45th,
+// begins the first body of the frame loop.
+constexpr std::uint64_t kFirstBodyFrame = 45;
+
 struct TraceLine {
   std::uint64_t microseconds = 0;
   std::string event;  // "out 3c8 ff", "retrace 45", ...

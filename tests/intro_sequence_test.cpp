@@ -13,9 +13,6 @@
 namespace intro_test {
 namespace {
 
-// The opening flash ends 640 ms after power-on; the next retrace start is the 45th.
-constexpr std::uint64_t kFirstBodyFrame = 45;
-
 std::string Hex(int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", value);

@@ -11,8 +11,6 @@
 namespace intro_test {
 namespace {
 
-constexpr std::uint64_t kFirstBodyFrame = 45;
-
 TEST(LogoPalette, IsLoadedBeforeTheFrameLoopWithTheGapsBlack) {
   const IntroRun run = RunIntroOnStandIn(
       {.keys = {{AtMilliseconds(2000), "a"}}, .picture_frames = {kFirstBodyFrame}});

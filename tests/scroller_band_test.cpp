@@ -16,7 +16,6 @@
 namespace intro_test {
 namespace {
 
-constexpr std::uint64_t kFirstBodyFrame = 45;
 constexpr int kColumnsPerPass = 8 * kScrollTextLength;
 
 std::uint8_t ExpectedBandPixel(int bodies, int x, int row) {
