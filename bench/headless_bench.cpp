@@ -8,8 +8,8 @@
 #include <string>
 
 #include "intro/run_intro.h"
+#include "linux_host/frame_writer.h"
 #include "pc/clock.h"
-#include "pc/host/frame_writer.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
 
@@ -19,7 +19,7 @@ constexpr pc::Dots kKeyTime = 30 * pc::kDotsPerSecond;
 
 // Runs the intro as the headless host does; returns the virtual seconds it took.
 double RunToKey(const std::optional<std::filesystem::path>& frames_dir) {
-  std::optional<pc::FrameWriter> frame_writer;
+  std::optional<host::FrameWriter> frame_writer;
   if (frames_dir) frame_writer.emplace(*frames_dir);
   pc::VirtualClock clock;
   pc::Machine machine(clock);

@@ -36,7 +36,7 @@ Machine::Machine(Clock& clock) : clock_(clock) {
 
 Machine::~Machine() = default;
 
-RunResult Machine::Run(void (*program)()) {
+RunResult Machine::Run(const Program& program) {
   if (has_run_) {
     std::fprintf(stderr, "pc::Machine::Run: a machine runs one program only\n");
     std::abort();

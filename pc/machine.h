@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -24,17 +25,14 @@
 #include "pc/picture.h"
 #include "pc/rom.h"
 #include "pc/vga_card.h"
+#include "pc/when.h"
 
 namespace pc {
 
 class Machine;
 
-// When a scheduled input arrives: a time since power-on, or the n-th retrace start.
-struct When {
-  enum class Kind { kTime, kFrame } kind = Kind::kTime;
-  Dots time = 0;            // kTime
-  std::uint64_t frame = 0;  // kFrame: 1 is the first retrace start, 0 power-on
-};
+// A program for the machine to run: the intro, or a test's own.
+using Program = std::function<void()>;
 
 // How a run ended.
 struct RunResult {
@@ -66,7 +64,7 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // Runs `program` on this thread until it ends; one run per machine.
-  RunResult Run(void (*program)());
+  RunResult Run(const Program& program);
 
   // Set-up before Run.
   void ScheduleInput(When when, KeyInput input);

@@ -1,4 +1,4 @@
-#include "pc/host/cli.h"
+#include "linux_host/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using pc::CommandLine;
+using host::CommandLine;
 using pc::kDotsPerMillisecond;
 using pc::kDotsPerSecond;
 using pc::KeyInput;
@@ -30,17 +30,17 @@ When Frame(std::uint64_t n) {
 
 struct RunCase {
   std::vector<std::string> arguments;
-  pc::HostOptions expected;
+  host::HostOptions expected;
 };
 
-pc::HostOptions Headless(std::vector<pc::ScheduledInput> keys) {
-  pc::HostOptions options;
+host::HostOptions Headless(std::vector<host::ScheduledInput> keys) {
+  host::HostOptions options;
   options.headless = true;
   options.keys = std::move(keys);
   return options;
 }
 
-void ExpectSameOptions(const pc::HostOptions& actual, const pc::HostOptions& expected,
+void ExpectSameOptions(const host::HostOptions& actual, const host::HostOptions& expected,
                        const std::string& label) {
   EXPECT_EQ(actual.headless, expected.headless) << label;
   ASSERT_EQ(actual.keys.size(), expected.keys.size()) << label;
@@ -67,7 +67,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
 
 std::vector<RunCase> RunCases() {
   std::vector<RunCase> cases;
-  cases.push_back({{}, pc::HostOptions{}});
+  cases.push_back({{}, host::HostOptions{}});
   cases.push_back(
       {{"--headless", "--key", "2s:space"}, Headless({{At(2 * kDotsPerSecond), kSpace}})});
   // Several keys keep their order, also when it is not the order of time.
@@ -79,7 +79,7 @@ std::vector<RunCase> RunCases() {
                              {At(kDotsPerSecond * 3 / 2), kF1}})});
   cases.push_back({{"--key", "0s:ctrl+break", "--headless"}, Headless({{At(0), kBreak}})});
   {
-    pc::HostOptions options = Headless({{Frame(1), kSpace}});
+    host::HostOptions options = Headless({{Frame(1), kSpace}});
     options.time_limit = 600 * kDotsPerSecond;
     options.frames_dir = "out/frames";
     options.trace_file = "run.trace";
@@ -88,12 +88,12 @@ std::vector<RunCase> RunCases() {
                      options});
   }
   for (const char* limit : {"3600s", "1h", "60m"}) {
-    pc::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
+    host::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
     options.time_limit = 3600 * kDotsPerSecond;
     cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", limit}, options});
   }
   {
-    pc::HostOptions options;
+    host::HostOptions options;
     options.refresh_host = true;
     options.square_pixels = true;
     options.scale = 16;
@@ -104,7 +104,7 @@ std::vector<RunCase> RunCases() {
                      options});
   }
   {
-    pc::HostOptions options;
+    host::HostOptions options;
     options.scale = 1;
     cases.push_back({{"--refresh", "vga", "--aspect", "4:3", "--scale", "1"}, options});
   }
@@ -113,7 +113,7 @@ std::vector<RunCase> RunCases() {
 
 TEST(ParseCommandLineTest, TurnsGoodArgumentsIntoOptions) {
   for (const RunCase& c : RunCases()) {
-    const CommandLine result = pc::ParseCommandLine(c.arguments);
+    const CommandLine result = host::ParseCommandLine(c.arguments);
     ASSERT_EQ(result.action, CommandLine::Action::kRun) << Joined(c.arguments) << result.text;
     ExpectSameOptions(result.options, c.expected, Joined(c.arguments));
   }
@@ -186,21 +186,21 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        "intro: --fullscreen is a window option and cannot go with --headless"},
   };
   for (const FailCase& c : cases) {
-    const CommandLine result = pc::ParseCommandLine(c.arguments);
+    const CommandLine result = host::ParseCommandLine(c.arguments);
     EXPECT_EQ(result.action, CommandLine::Action::kFail) << Joined(c.arguments);
     EXPECT_EQ(result.text, c.error) << Joined(c.arguments);
   }
 }
 
 TEST(ParseCommandLineTest, PrintsTheVersion) {
-  const CommandLine result = pc::ParseCommandLine({"--version"});
+  const CommandLine result = host::ParseCommandLine({"--version"});
   EXPECT_EQ(result.action, CommandLine::Action::kPrint);
   EXPECT_EQ(result.text, "intro " INTRO_VERSION "\n");
 }
 
 TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
   for (const char* flag : {"--help", "-h"}) {
-    const CommandLine result = pc::ParseCommandLine({"--headless", flag});
+    const CommandLine result = host::ParseCommandLine({"--headless", flag});
     EXPECT_EQ(result.action, CommandLine::Action::kPrint) << flag;
     for (const char* option :
          {"--headless", "--key", "WHEN:KEY", "--time-limit", "--frames", "--trace", "--refresh",

@@ -1,4 +1,4 @@
-#include "pc/host/frame_writer.h"
+#include "linux_host/frame_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -42,7 +42,7 @@ class FrameWriterTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  void Run(pc::FrameWriter& writer) {
+  void Run(host::FrameWriter& writer) {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
     machine.AddObserver(&writer);
@@ -51,21 +51,21 @@ class FrameWriterTest : public ::testing::Test {
   }
 
   std::string FramePath(int number) const {
-    return (directory_ / pc::FrameFileName(number)).string();
+    return (directory_ / host::FrameFileName(number)).string();
   }
 
   std::filesystem::path directory_;
 };
 
 TEST(FrameFileNameTest, PadsToSixDigits) {
-  EXPECT_EQ(pc::FrameFileName(1), "000001.png");
-  EXPECT_EQ(pc::FrameFileName(4200), "004200.png");
-  EXPECT_EQ(pc::FrameFileName(999999), "999999.png");
-  EXPECT_EQ(pc::FrameFileName(1234567), "1234567.png");
+  EXPECT_EQ(host::FrameFileName(1), "000001.png");
+  EXPECT_EQ(host::FrameFileName(4200), "004200.png");
+  EXPECT_EQ(host::FrameFileName(999999), "999999.png");
+  EXPECT_EQ(host::FrameFileName(1234567), "1234567.png");
 }
 
 TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
-  pc::FrameWriter writer(directory_);
+  host::FrameWriter writer(directory_);
   Run(writer);
 
   EXPECT_EQ(writer.error(), std::nullopt);
@@ -87,7 +87,7 @@ TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
 TEST_F(FrameWriterTest, StopsAtTheFirstFailureAndKeepsItsMessage) {
   // A folder where frame 2 should go makes that write fail.
   std::filesystem::create_directory(FramePath(2));
-  pc::FrameWriter writer(directory_);
+  host::FrameWriter writer(directory_);
   Run(writer);
 
   ASSERT_TRUE(writer.error().has_value());

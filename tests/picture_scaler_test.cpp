@@ -1,16 +1,16 @@
-#include "pc/host/picture_scaler.h"
+#include "linux_host/picture_scaler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 // An image whose palette index i is the grey level i.
-IndexedImage GreyImage(int width, int height, std::vector<std::uint8_t> pixels) {
-  IndexedImage image;
+pc::IndexedImage GreyImage(int width, int height, std::vector<std::uint8_t> pixels) {
+  pc::IndexedImage image;
   image.width = width;
   image.height = height;
   image.pixels = std::move(pixels);
@@ -28,7 +28,7 @@ std::vector<int> Greys(const std::vector<std::uint32_t>& out) {
 }
 
 TEST(PictureScalerTest, WholeMultiplesAreNearestNeighbour) {
-  const IndexedImage image = GreyImage(4, 2, {0, 10, 20, 30, 40, 50, 60, 70});
+  const pc::IndexedImage image = GreyImage(4, 2, {0, 10, 20, 30, 40, 50, 60, 70});
   PictureScaler scaler;
   std::vector<std::uint32_t> out;
   EXPECT_EQ(scaler.Scale(image, Size{12, 6}, out, false), (RowSpan{0, 6}));
@@ -65,7 +65,7 @@ TEST(PictureScalerTest, BlendsOnlyAtPixelEdges) {
 
 TEST(PictureScalerTest, RedrawsOnlyTheRowsThatChanged) {
   std::vector<std::uint8_t> pixels(320 * 200, 1);
-  IndexedImage image = GreyImage(320, 200, pixels);
+  pc::IndexedImage image = GreyImage(320, 200, pixels);
   PictureScaler scaler;
   std::vector<std::uint32_t> out;
   const Size size{960, 720};  // 3 x 3.6
@@ -86,7 +86,7 @@ TEST(PictureScalerTest, RedrawsOnlyTheRowsThatChanged) {
 }
 
 TEST(PictureScalerTest, PaletteChangesAndRepaintsRedrawEverything) {
-  IndexedImage image = GreyImage(320, 200, std::vector<std::uint8_t>(320 * 200, 1));
+  pc::IndexedImage image = GreyImage(320, 200, std::vector<std::uint8_t>(320 * 200, 1));
   PictureScaler scaler;
   std::vector<std::uint32_t> out;
   scaler.Scale(image, Size{640, 480}, out, false);
@@ -99,4 +99,4 @@ TEST(PictureScalerTest, PaletteChangesAndRepaintsRedrawEverything) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

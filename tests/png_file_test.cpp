@@ -1,4 +1,4 @@
-#include "pc/host/png_file.h"
+#include "linux_host/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> PaletteBytes(const std::vector<Rgb8>& palette) {
 TEST_F(PngFileTest, WritesAnEightBitPaletteImageThatReadsBackTheSame) {
   const pc::IndexedImage image = SmallImage();
   const std::string path = (directory_ / "small.png").string();
-  ASSERT_EQ(pc::WritePngFile(path, image), std::nullopt);
+  ASSERT_EQ(host::WritePngFile(path, image), std::nullopt);
 
   const PngReadResult read = ReadIndexedPng(path);
   ASSERT_EQ(read.error, "");
@@ -72,9 +72,9 @@ TEST_F(PngFileTest, WritesAnEightBitPaletteImageThatReadsBackTheSame) {
 TEST_F(PngFileTest, OverwritesAnEarlierFile) {
   const std::string path = (directory_ / "again.png").string();
   pc::IndexedImage image = SmallImage();
-  ASSERT_EQ(pc::WritePngFile(path, image), std::nullopt);
+  ASSERT_EQ(host::WritePngFile(path, image), std::nullopt);
   image.pixels.assign(image.pixels.size(), 9);
-  ASSERT_EQ(pc::WritePngFile(path, image), std::nullopt);
+  ASSERT_EQ(host::WritePngFile(path, image), std::nullopt);
 
   const PngReadResult read = ReadIndexedPng(path);
   ASSERT_EQ(read.error, "");
@@ -83,7 +83,7 @@ TEST_F(PngFileTest, OverwritesAnEarlierFile) {
 
 TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
   const std::string path = (directory_ / "missing" / "x.png").string();
-  const std::optional<std::string> error = pc::WritePngFile(path, SmallImage());
+  const std::optional<std::string> error = host::WritePngFile(path, SmallImage());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, "cannot create " + path + ": No such file or directory");
 }

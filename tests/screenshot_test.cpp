@@ -1,10 +1,10 @@
-#include "pc/host/screenshot.h"
+#include "linux_host/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-namespace pc {
+namespace host {
 namespace {
 
 std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute,
@@ -28,4 +28,4 @@ TEST(ScreenshotTest, FileNameCarriesLocalDateTimeAndMilliseconds) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -1,14 +1,14 @@
-#include "pc/host/sdl_keys.h"
+#include "linux_host/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 using Kind = KeyAction::Kind;
 
 KeyAction Press(std::uint8_t code, std::uint8_t scan) {
-  return {Kind::kPress, PcKey{code, scan}};
+  return {Kind::kPress, pc::PcKey{code, scan}};
 }
 KeyAction Host(Kind kind) {
   return {kind, {}};
@@ -67,7 +67,7 @@ TEST(SdlKeysTest, KeyDownActions) {
 
 TEST(SdlKeysTest, EveryBaseKeyHasAPlace) {
   // Each PC key that --key can name is reachable from the window's keyboard.
-  bool reached[static_cast<int>(BaseKey::Delete) + 1] = {};
+  bool reached[static_cast<int>(pc::BaseKey::Delete) + 1] = {};
   for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
     for (const bool num_lock : {false, true}) {
       if (const auto mapped = MapScancode(static_cast<SDL_Scancode>(scancode), num_lock)) {
@@ -75,10 +75,10 @@ TEST(SdlKeysTest, EveryBaseKeyHasAPlace) {
       }
     }
   }
-  for (int key = 0; key <= static_cast<int>(BaseKey::Delete); ++key) {
+  for (int key = 0; key <= static_cast<int>(pc::BaseKey::Delete); ++key) {
     EXPECT_TRUE(reached[key]) << "base key " << key;
   }
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -1,6 +1,6 @@
 // Ctrl+C in the terminal: SIGINT reaches the watcher while it watches, and one
 // that comes after is dropped instead of ending the process.
-#include "pc/host/terminal_break.h"
+#include "linux_host/terminal_break.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace pc {
+namespace host {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, LateSigint,
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

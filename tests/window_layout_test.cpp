@@ -1,8 +1,8 @@
-#include "pc/host/window_layout.h"
+#include "linux_host/window_layout.h"
 
 #include <gtest/gtest.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr Size kGraphics{320, 200};
@@ -90,4 +90,4 @@ TEST(WindowSizeTest, LargestWholeMultipleThatFitsOrTheGivenScale) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

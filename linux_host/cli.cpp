@@ -1,0 +1,210 @@
+#include "linux_host/cli.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "linux_host/time_text.h"
+#include "pc/keys.h"
+
+namespace host {
+namespace {
+
+constexpr int kMaxScale = 16;
+
+// What the user typed, before it is checked.
+struct RawArguments {
+  bool headless = false;
+  std::vector<std::string> keys;
+  std::string time_limit;
+  std::string frames_dir;
+  std::string trace_file;
+  std::string refresh;
+  std::string aspect;
+  std::string scale;
+  bool fullscreen = false;
+};
+
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// "intro: --key "2s:hyper": unknown key "hyper"".
+std::string BadValue(std::string_view option, std::string_view value, std::string_view problem) {
+  return "intro: " + std::string(option) + " " + Quoted(value) + ": " + std::string(problem);
+}
+
+// Checks one --key WHEN:KEY; the error line, or nothing when it is good.
+std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledInput& input) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    return BadValue("--key", text, "expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc");
+  }
+  const std::string_view when_text = std::string_view(text).substr(0, colon);
+  const std::string_view key_text = std::string_view(text).substr(colon + 1);
+  const std::optional<pc::When> when = ParseWhen(when_text);
+  if (!when) {
+    return BadValue("--key", text,
+                    "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
+  }
+  const std::optional<pc::KeyInput> key = pc::ParseKeyName(key_text);
+  if (!key && pc::SplitKeyName(key_text)) {
+    return BadValue("--key", text,
+                    "the PC puts nothing into the keyboard buffer for " + Quoted(key_text));
+  }
+  if (!key) return BadValue("--key", text, "unknown key " + Quoted(key_text));
+  input = ScheduledInput{.when = *when, .input = *key};
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& raw,
+                                       HostOptions& options) {
+  options.headless = raw.headless;
+  for (const std::string& text : raw.keys) {
+    ScheduledInput input;
+    if (auto error = ParseScheduledKey(text, input)) return error;
+    options.keys.push_back(input);
+  }
+  if (app.count("--time-limit") != 0) {
+    const std::optional<pc::Dots> limit = ParseDuration(raw.time_limit);
+    if (!limit || *limit == 0) {
+      return BadValue("--time-limit", raw.time_limit,
+                      "expected a virtual time above 0, e.g. 30s, 10m or 1h");
+    }
+    options.time_limit = *limit;
+  }
+  if (app.count("--frames") != 0) options.frames_dir = raw.frames_dir;
+  if (app.count("--trace") != 0) options.trace_file = raw.trace_file;
+  if (app.count("--refresh") != 0) {
+    if (raw.refresh != "vga" && raw.refresh != "host") {
+      return BadValue("--refresh", raw.refresh, "expected vga or host");
+    }
+    options.refresh_host = raw.refresh == "host";
+  }
+  if (app.count("--aspect") != 0) {
+    if (raw.aspect != "4:3" && raw.aspect != "1:1") {
+      return BadValue("--aspect", raw.aspect, "expected 4:3 or 1:1");
+    }
+    options.square_pixels = raw.aspect == "1:1";
+  }
+  if (app.count("--scale") != 0) {
+    const bool digits = !raw.scale.empty() && raw.scale.size() <= 2 &&
+                        std::all_of(raw.scale.begin(), raw.scale.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    const int scale = digits ? std::stoi(raw.scale) : 0;
+    if (scale < 1 || scale > kMaxScale) {
+      return BadValue("--scale", raw.scale, "expected a whole number from 1 to 16");
+    }
+    options.scale = scale;
+  }
+  options.fullscreen = raw.fullscreen;
+  return std::nullopt;
+}
+
+// Options of one host given to the other.
+std::optional<std::string> CheckMode(const CLI::App& app, const HostOptions& options) {
+  if (options.headless) {
+    for (const char* name : {"--refresh", "--aspect", "--scale", "--fullscreen"}) {
+      if (app.count(name) != 0) {
+        return "intro: " + std::string(name) + " is a window option and cannot go with --headless";
+      }
+    }
+    if (options.keys.empty()) {
+      return "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space "
+             "(the intro ends only on a key)";
+    }
+  } else {
+    for (const char* name : {"--key", "--time-limit", "--frames"}) {
+      if (app.count(name) != 0) return "intro: " + std::string(name) + " needs --headless";
+    }
+  }
+  return std::nullopt;
+}
+
+// CLI11's own message for a malformed command line, as our one line.
+std::string ParseErrorLine(const CLI::ParseError& error) {
+  std::string message = error.what();
+  std::replace(message.begin(), message.end(), '\n', ' ');
+  return "intro: " + message + " (see intro --help)";
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CLI::App app{"A 1995-style DOS intro on a stand-in PC. Without --headless it runs in a window.",
+               "intro"};
+  app.set_version_flag("--version", std::string("intro ") + INTRO_VERSION,
+                       "Print the version and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.allow_extras();
+
+  RawArguments raw;
+  app.add_flag("--headless", raw.headless,
+               "No window: run on a virtual clock, as fast as possible (needs --key)");
+  app.add_option("--key", raw.keys,
+                 "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
+                 "retrace start (f120). KEY: a-z, 0-9, space, enter, esc, tab, backspace, "
+                 "f1-f12, up, down, left, right, home, end, pgup, pgdn, ins, del, with optional "
+                 "shift+, ctrl+, alt+; ctrl+break is the break key. Repeatable")
+      ->type_name("WHEN:KEY")
+      ->allow_extra_args(false);
+  app.add_option("--time-limit", raw.time_limit,
+                 "Stop after this much virtual time (e.g. 30s, 10m; default 1h)")
+      ->type_name("TIME");
+  app.add_option("--frames", raw.frames_dir,
+                 "Write the picture at every retrace start, and the final one, as DIR/NNNNNN.png")
+      ->type_name("DIR");
+  app.add_option("--trace", raw.trace_file, "Write every port access and event to FILE")
+      ->type_name("FILE");
+  app.add_option("--refresh", raw.refresh,
+                 "Window: time the retrace by the VGA's 70 Hz (vga, default) or by the display's "
+                 "own refresh (host)")
+      ->type_name("vga|host");
+  app.add_option("--aspect", raw.aspect,
+                 "Window: show the 320 x 200 picture at 4:3 (default) or with square pixels (1:1)")
+      ->type_name("4:3|1:1");
+  app.add_option("--scale", raw.scale,
+                 "Window: start at N times 320 x 200 (1 to 16; default: the largest that fits)")
+      ->type_name("N");
+  app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
+
+  CommandLine result;
+  // CLI11's vector overload takes the arguments last first, as it pops them off the back.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.action = CommandLine::Action::kPrint;
+    result.text = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.action = CommandLine::Action::kPrint;
+    result.text = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& error) {
+    result.action = CommandLine::Action::kFail;
+    result.text = ParseErrorLine(error);
+    return result;
+  }
+
+  std::optional<std::string> error;
+  const std::vector<std::string> extras = app.remaining();
+  if (!extras.empty()) {
+    const std::string& extra = extras.front();
+    error = extra.starts_with('-')
+                ? "intro: unknown option " + Quoted(extra) + " (see intro --help)"
+                : "intro: unexpected argument " + Quoted(extra) +
+                      " (intro takes only options; see intro --help)";
+  }
+  if (!error) error = CheckValues(app, raw, result.options);
+  if (!error) error = CheckMode(app, result.options);
+  if (error) {
+    result.action = CommandLine::Action::kFail;
+    result.options = HostOptions{};
+    result.text = *error;
+  }
+  return result;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// --frames DIR: the picture at every retrace start as DIR/NNNNNN.png, and the
+// final picture when the run ends, numbered as the next frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace host {
+
+class FrameWriter final : public pc::MachineObserver {
+ public:
+  // `directory` must exist.
+  explicit FrameWriter(std::filesystem::path directory);
+
+  void OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) override;
+  void OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) override;
+
+  // The first failure; no frame is written after it.
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  void Write(const pc::Machine& machine, std::uint64_t number);
+
+  std::filesystem::path directory_;
+  std::optional<std::string> error_;
+};
+
+// "000042.png".
+std::string FrameFileName(std::uint64_t number);
+
+}  // namespace host

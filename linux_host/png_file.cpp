@@ -1,0 +1,87 @@
+#include "linux_host/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Frames are written 70 per virtual second: light compression, no filtering.
+constexpr int kCompressionLevel = 1;
+
+struct PngErrorText {
+  char text[256] = "";
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
+  std::snprintf(error->text, sizeof error->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// libpng reports errors by longjmp, so nothing here may need a destructor.
+bool EncodePng(std::FILE* file, const pc::IndexedImage& image, PngErrorText& error) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+  if (png == nullptr) {
+    std::snprintf(error.text, sizeof error.text, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(error.text, sizeof error.text, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] =
+        png_color{image.palette[i * 3], image.palette[i * 3 + 1], image.palette[i * 3 + 2]};
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 256);
+  png_set_compression_level(png, kCompressionLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> WritePngFile(const std::string& path, const pc::IndexedImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return "cannot create " + path + ": " + std::strerror(errno);
+  PngErrorText error;
+  // For a failed write the stream's errno says more than libpng's "Write Error".
+  const bool encoded = EncodePng(file, image, error);
+  std::string problem;
+  if (std::ferror(file) != 0) {
+    problem = std::strerror(errno);
+  } else if (!encoded) {
+    problem = error.text;
+  }
+  if (std::fclose(file) != 0 && problem.empty()) problem = std::strerror(errno);
+  if (problem.empty()) return std::nullopt;
+  std::remove(path.c_str());
+  return "cannot write " + path + ": " + problem;
+}
+
+}  // namespace host

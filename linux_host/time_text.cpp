@@ -1,0 +1,117 @@
+#include "linux_host/time_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr pc::Dots kDotsPerMinute = 60 * pc::kDotsPerSecond;
+constexpr pc::Dots kDotsPerHour = 60 * kDotsPerMinute;
+constexpr int kMaxFractionDigits = 9;
+
+struct Unit {
+  std::string_view suffix;
+  pc::Dots dots;
+};
+// "ms" before "m" and "s", so that the longest suffix wins.
+constexpr std::array<Unit, 4> kUnits{{
+    {"ms", pc::kDotsPerMillisecond},
+    {"s", pc::kDotsPerSecond},
+    {"m", kDotsPerMinute},
+    {"h", kDotsPerHour},
+}};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whole digits into `value`; false when empty, not all digits or too large.
+bool ParseDigits(std::string_view digits, std::uint64_t& value) {
+  if (digits.empty()) return false;
+  value = 0;
+  for (const char c : digits) {
+    if (!IsDigit(c)) return false;
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<pc::Dots> ParseDuration(std::string_view text) {
+  const Unit* unit = nullptr;
+  for (const Unit& candidate : kUnits) {
+    if (text.ends_with(candidate.suffix)) {
+      unit = &candidate;
+      break;
+    }
+  }
+  if (unit == nullptr) return std::nullopt;
+  const std::string_view number = text.substr(0, text.size() - unit->suffix.size());
+  const std::size_t point = number.find('.');
+  const std::string_view whole = number.substr(0, point);
+  std::uint64_t whole_value = 0;
+  if (!ParseDigits(whole, whole_value)) return std::nullopt;
+  pc::Dots dots = 0;
+  if (__builtin_mul_overflow(whole_value, unit->dots, &dots)) return std::nullopt;
+  if (point == std::string_view::npos) return dots;
+
+  const std::string_view fraction = number.substr(point + 1);
+  std::uint64_t fraction_value = 0;
+  if (fraction.size() > kMaxFractionDigits || !ParseDigits(fraction, fraction_value)) {
+    return std::nullopt;
+  }
+  std::uint64_t scale = 1;
+  for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+  // fraction_value * unit->dots / scale, rounded up, without overflowing 64 bits:
+  // split the unit into whole and partial multiples of the scale.
+  const pc::Dots per_scale = unit->dots / scale;
+  const pc::Dots remainder = unit->dots % scale;
+  const pc::Dots fraction_dots =
+      fraction_value * per_scale + (fraction_value * remainder + scale - 1) / scale;
+  if (__builtin_add_overflow(dots, fraction_dots, &dots)) return std::nullopt;
+  return dots;
+}
+
+std::optional<pc::When> ParseWhen(std::string_view text) {
+  if (text.starts_with('f')) {
+    std::uint64_t frame = 0;
+    if (!ParseDigits(text.substr(1), frame) || frame == 0) return std::nullopt;
+    return pc::When{.kind = pc::When::Kind::kFrame, .frame = frame};
+  }
+  const std::optional<pc::Dots> time = ParseDuration(text);
+  if (!time) return std::nullopt;
+  return pc::When{.kind = pc::When::Kind::kTime, .time = *time};
+}
+
+std::string FormatDuration(pc::Dots duration) {
+  char text[32];
+  if (duration != 0 && duration % kDotsPerHour == 0) {
+    std::snprintf(text, sizeof text, "%lluh",
+                  static_cast<unsigned long long>(duration / kDotsPerHour));
+  } else if (duration != 0 && duration % kDotsPerMinute == 0) {
+    std::snprintf(text, sizeof text, "%llum",
+                  static_cast<unsigned long long>(duration / kDotsPerMinute));
+  } else if (duration < pc::kDotsPerSecond && duration % pc::kDotsPerMillisecond == 0) {
+    std::snprintf(text, sizeof text, "%llums",
+                  static_cast<unsigned long long>(duration / pc::kDotsPerMillisecond));
+  } else {
+    // Seconds with six decimals, then without the trailing zeros.
+    const std::uint64_t us = pc::DotsToMicroseconds(duration);
+    int length = std::snprintf(text, sizeof text, "%llu.%06llu",
+                               static_cast<unsigned long long>(us / 1'000'000),
+                               static_cast<unsigned long long>(us % 1'000'000));
+    while (text[length - 1] == '0') --length;
+    if (text[length - 1] == '.') --length;
+    text[length] = 's';
+    text[length + 1] = '\0';
+  }
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,258 @@
+// The intro in a window, in real time. The intro runs on its own thread on a real
+// clock, exactly as headless; this thread owns the window: it turns key presses
+// into BIOS keys and presents the picture that the machine shows at the start of
+// each frame's active display.
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "intro/run_intro.h"
+#include "linux_host/options.h"
+#include "linux_host/picture_mailbox.h"
+#include "linux_host/picture_render.h"
+#include "linux_host/screenshot.h"
+#include "linux_host/sdl_keys.h"
+#include "linux_host/terminal_break.h"
+#include "linux_host/trace_file.h"
+#include "linux_host/window_presenter.h"
+#include "pc/machine.h"
+#include "pc/real_clock.h"
+
+namespace host {
+namespace {
+
+constexpr int kNoWindowStatus = 1;
+constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
+
+struct SdlShutdown {
+  ~SdlShutdown() { SDL_Quit(); }
+};
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The SDL video drivers for the displays the environment names, in SDL's own
+// order; empty when it names none. Left alone, SDL would fall back to drawing
+// off screen, and a run nobody sees would never end.
+std::string DisplayDrivers() {
+  std::string drivers;
+  if (IsSet("DISPLAY")) drivers = "x11";
+  if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// SDL's last error on one line, for a message that must stay one line.
+std::string SdlReason() {
+  std::string reason = SDL_GetError();
+  for (char& c : reason) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason.empty() ? "no reason given" : reason;
+}
+
+// Names the displays the environment gave SDL to reach, with SDL's reason.
+std::string UnreachableDisplay() {
+  std::string names;
+  int count = 0;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!IsSet(variable)) continue;
+    if (count++ > 0) names += " and ";
+    names += '"' + std::string(std::getenv(variable)) + '"';
+  }
+  std::string what = "the video driver's display";
+  if (count == 1) what = "the display " + names;
+  if (count > 1) what = "the displays " + names;
+  return what + " cannot be reached (SDL: " + SdlReason() + ")";
+}
+
+int NoWindow(const std::string& why) {
+  std::fprintf(stderr, "intro: cannot open a window: %s; run with --headless to play without one\n",
+               why.c_str());
+  return kNoWindowStatus;
+}
+
+// SDL's drivers that draw nowhere: the window exists only in memory and no key
+// can reach it.
+bool IsOffScreenDriver(const char* driver) {
+  const std::string name = driver != nullptr ? driver : "";
+  return name == "dummy" || name == "offscreen";
+}
+
+bool SamePicture(const pc::Picture& a, const pc::Picture& b) {
+  return a.mode == b.mode && a.pixels == b.pixels && a.dac == b.dac && a.text == b.text;
+}
+
+// Tells the window's thread, through SDL's event queue, of new pictures and of
+// the end of the run.
+class WindowFeed final : public pc::MachineObserver {
+ public:
+  WindowFeed(PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event)
+      : mailbox_(mailbox), picture_event_(picture_event), run_end_event_(run_end_event) {}
+
+  void OnDisplayStart(const pc::Machine& machine) override {
+    mailbox_.Post(machine.TakePicture());
+    // One queued notice is enough: the window takes the latest picture anyway.
+    if (!notice_queued_.exchange(true)) Push(picture_event_);
+  }
+  void OnRunEnd(const pc::Machine& /*machine*/, const pc::RunResult& /*result*/) override {
+    Push(run_end_event_);
+  }
+  void NoticeTaken() { notice_queued_ = false; }
+
+ private:
+  static void Push(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+
+  PictureMailbox& mailbox_;
+  const Uint32 picture_event_;
+  const Uint32 run_end_event_;
+  std::atomic<bool> notice_queued_ = false;
+};
+
+}  // namespace
+
+int RunWindow(const HostOptions& options) {
+  // A driver the user picked with SDL_VIDEODRIVER is theirs to choose.
+  if (!IsSet("SDL_VIDEODRIVER")) {
+    const std::string drivers = DisplayDrivers();
+    if (drivers.empty()) return NoWindow("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+
+  // Before SDL starts any thread, so that only the watcher takes SIGINT.
+  TerminalBreak terminal_break;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
+  const SdlShutdown sdl;
+
+  TraceFile trace;
+  if (!OpenTraceFile(options.trace_file, trace)) return kNoWindowStatus;
+
+  const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
+      WindowSettings{options.square_pixels, options.scale, options.fullscreen});
+  if (!presenter) return NoWindow("the display refused it (SDL: " + SdlReason() + ")");
+  if (const char* driver = SDL_GetCurrentVideoDriver(); IsOffScreenDriver(driver)) {
+    std::fprintf(stderr,
+                 "intro: warning: the \"%s\" video driver shows nothing and takes no keys; only "
+                 "Ctrl+C in this terminal ends the run\n",
+                 driver);
+  }
+  SDL_StopTextInput();
+  // The window's first (black) picture has just been presented: on the GPU path,
+  // on a vsync, which --refresh host lines the retraces up with.
+  const auto first_vsync = pc::RealClock::Steady::now();
+
+  std::unique_ptr<pc::RealClock> clock;
+  if (options.refresh_host) {
+    const pc::TimeScale scale =
+        pc::HostRefreshTimeScale(presenter->RefreshIntervalNs().value_or(kAssumedRefreshNs));
+    clock = std::make_unique<pc::RealClock>(scale, pc::RetraceAlignedOrigin(first_vsync, scale));
+  } else {
+    clock = std::make_unique<pc::RealClock>(pc::kVgaTimeScale);
+  }
+
+  const Uint32 picture_event = SDL_RegisterEvents(2);
+  const Uint32 run_end_event = picture_event + 1;
+  PictureMailbox mailbox;
+  WindowFeed feed(mailbox, picture_event, run_end_event);
+  pc::Machine machine(*clock);
+  machine.SetTrace(trace.get());
+  machine.AddObserver(&feed);
+
+  pc::RunResult result;
+  std::thread intro_thread([&] { result = machine.Run(&RunIntro); });
+  terminal_break.Watch([&machine] { machine.PressBreak(); });
+
+  pc::Picture shown;
+  bool has_shown = false;
+  bool running = true;
+  while (running) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+      // Without events the window is gone for good: end the run as its closing would.
+      std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
+                   SdlReason().c_str());
+      machine.PowerOff();
+      break;
+    }
+    bool new_picture = false;
+    bool redraw = false;
+    do {
+      if (event.type == picture_event) {
+        feed.NoticeTaken();
+        new_picture = true;
+      } else if (event.type == run_end_event) {
+        running = false;
+      } else if (event.type == SDL_QUIT) {
+        machine.PowerOff();
+      } else if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.PowerOff();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          redraw = true;
+        }
+      } else if (event.type == SDL_MOUSEMOTION) {
+        presenter->PointerMovedTo(event.motion.x, event.motion.y);
+      } else if (event.type == SDL_KEYDOWN) {
+        const KeyAction action =
+            DecideKeyDown(event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod),
+                          event.key.repeat != 0);
+        switch (action.kind) {
+          case KeyAction::Kind::kNone:
+            break;
+          case KeyAction::Kind::kPress:
+            machine.PressKey(action.key);
+            break;
+          case KeyAction::Kind::kBreak:
+            machine.PressBreak();
+            break;
+          case KeyAction::Kind::kToggleFullscreen:
+            presenter->ToggleFullscreen();
+            break;
+          case KeyAction::Kind::kScreenshot:
+            if (has_shown) {
+              const ScreenshotResult saved =
+                  SaveScreenshot(shown, machine.rom(), std::chrono::system_clock::now());
+              if (saved.ok) {
+                std::printf("%s\n", saved.text.c_str());
+                std::fflush(stdout);
+              } else {
+                std::fprintf(stderr, "intro: cannot save the screenshot: %s\n", saved.text.c_str());
+              }
+            }
+            break;
+        }
+      }
+    } while (SDL_PollEvent(&event) != 0);
+
+    if (new_picture && running) {
+      if (std::optional<pc::Picture> picture = mailbox.Take()) {
+        if (!has_shown || !SamePicture(*picture, shown)) {
+          shown = *picture;
+          has_shown = true;
+          presenter->Show(RenderPicture(shown, machine.rom()));
+          redraw = false;
+        }
+      }
+    }
+    if (redraw) presenter->Redraw();
+  }
+
+  intro_thread.join();
+  terminal_break.Stop();
+  if (!CloseTraceFile(options.trace_file, trace)) return kNoWindowStatus;
+  return result.status;
+}
+
+}  // namespace host
