@@ -26,7 +26,7 @@ double RunToKey(const std::optional<std::filesystem::path>& frames_dir) {
   machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = kKeyTime},
                         *pc::ParseKeyName("space"));
   if (frame_writer) machine.AddObserver(&*frame_writer);
-  const pc::RunResult result = machine.Run(&RunIntro);
+  const pc::RunResult result = machine.Run(RunIntro);
   if (result.end != pc::RunResult::End::kExited || (frame_writer && frame_writer->error())) {
     return 0;
   }

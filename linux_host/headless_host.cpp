@@ -5,11 +5,10 @@
 #include <optional>
 #include <system_error>
 
-#include "intro/run_intro.h"
 #include "linux_host/frame_writer.h"
-#include "linux_host/options.h"
+#include "linux_host/host_run.h"
+#include "linux_host/hosts.h"
 #include "linux_host/time_text.h"
-#include "linux_host/trace_file.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/retrace.h"
@@ -28,9 +27,9 @@ pc::Dots ArrivalTime(const pc::When& when) {
 
 }  // namespace
 
-int RunHeadless(const HostOptions& options) {
-  TraceFile trace;
-  if (!OpenTraceFile(options.trace_file, trace)) return kHostFailureStatus;
+int RunHeadless(const HostOptions& options, const pc::Program& program) {
+  HostRun run(options);
+  if (!run.OpenTrace()) return kHostFailureStatus;
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
     std::error_code error;
@@ -44,13 +43,11 @@ int RunHeadless(const HostOptions& options) {
   }
 
   pc::VirtualClock clock;
-  pc::Machine machine(clock);
-  for (const ScheduledInput& key : options.keys) machine.ScheduleInput(key.when, key.input);
+  pc::Machine& machine = run.MakeMachine(clock);
   machine.SetTimeLimit(options.time_limit);
-  machine.SetTrace(trace.get());
   if (frame_writer) machine.AddObserver(&*frame_writer);
 
-  const pc::RunResult result = machine.Run(&RunIntro);
+  const pc::RunResult result = machine.Run(program);
 
   int status = result.status;
   if (result.end == pc::RunResult::End::kTimeLimit) {
@@ -68,7 +65,7 @@ int RunHeadless(const HostOptions& options) {
                  frame_writer->error()->c_str());
     status = kHostFailureStatus;
   }
-  if (!CloseTraceFile(options.trace_file, trace)) status = kHostFailureStatus;
+  if (!run.CloseTrace()) status = kHostFailureStatus;
   return status;
 }
 

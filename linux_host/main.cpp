@@ -1,9 +1,12 @@
-// intro: the intro on the stand-in PC, in a window or headless.
+// intro: the intro on the stand-in PC, in a window or headless. The one place
+// that names the program the hosts run.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "intro/run_intro.h"
 #include "linux_host/cli.h"
+#include "linux_host/hosts.h"
 #include "linux_host/options.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +23,6 @@ int main(int argc, char** argv) {
       break;
   }
   const host::HostOptions& options = command_line.options;
-  return options.headless ? host::RunHeadless(options) : host::RunWindow(options);
+  return options.headless ? host::RunHeadless(options, RunIntro)
+                          : host::RunWindow(options, RunIntro);
 }

@@ -31,8 +31,4 @@ struct HostOptions {
   bool fullscreen = false;     // --fullscreen
 };
 
-// Each host's entry point; returns the process exit status.
-int RunHeadless(const HostOptions& options);
-int RunWindow(const HostOptions& options);
-
 }  // namespace host

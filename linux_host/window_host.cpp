@@ -12,14 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "intro/run_intro.h"
-#include "linux_host/options.h"
+#include "linux_host/host_run.h"
+#include "linux_host/hosts.h"
 #include "linux_host/picture_mailbox.h"
 #include "linux_host/picture_render.h"
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_keys.h"
 #include "linux_host/terminal_break.h"
-#include "linux_host/trace_file.h"
 #include "linux_host/window_presenter.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -121,137 +120,194 @@ class WindowFeed final : public pc::MachineObserver {
   std::atomic<bool> notice_queued_ = false;
 };
 
-}  // namespace
+// The window's side of a run: SDL's events in, key presses and pictures out.
+class WindowLoop {
+ public:
+  WindowLoop(pc::Machine& machine, WindowPresenter& presenter, WindowFeed& feed,
+             PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event)
+      : machine_(machine),
+        presenter_(presenter),
+        feed_(feed),
+        mailbox_(mailbox),
+        picture_event_(picture_event),
+        run_end_event_(run_end_event) {}
 
-int RunWindow(const HostOptions& options) {
-  // A driver the user picked with SDL_VIDEODRIVER is theirs to choose.
-  if (!IsSet("SDL_VIDEODRIVER")) {
-    const std::string drivers = DisplayDrivers();
-    if (drivers.empty()) return NoWindow("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Until the run ends: waits for events, handles each batch, shows what changed.
+  void Run() {
+    while (running_) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) == 0) {
+        EndWithoutEvents();
+        return;
+      }
+      do {
+        HandleEvent(event);
+      } while (SDL_PollEvent(&event) != 0);
+      Present();
+    }
   }
 
-  // Before SDL starts any thread, so that only the watcher takes SIGINT.
-  TerminalBreak terminal_break;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
-  const SdlShutdown sdl;
+ private:
+  // Without events the window is gone for good: end the run as its closing would.
+  void EndWithoutEvents() {
+    std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
+                 SdlReason().c_str());
+    machine_.PowerOff();
+  }
 
-  TraceFile trace;
-  if (!OpenTraceFile(options.trace_file, trace)) return kNoWindowStatus;
+  void HandleEvent(const SDL_Event& event) {
+    if (event.type == picture_event_) {
+      feed_.NoticeTaken();
+      new_picture_ = true;
+    } else if (event.type == run_end_event_) {
+      running_ = false;
+    } else if (event.type == SDL_QUIT) {
+      machine_.PowerOff();
+    } else if (event.type == SDL_WINDOWEVENT) {
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine_.PowerOff();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        redraw_ = true;
+      }
+    } else if (event.type == SDL_MOUSEMOTION) {
+      presenter_.PointerMovedTo(event.motion.x, event.motion.y);
+    } else if (event.type == SDL_KEYDOWN) {
+      HandleKeyDown(event.key);
+    }
+  }
 
-  const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
-      WindowSettings{options.square_pixels, options.scale, options.fullscreen});
-  if (!presenter) return NoWindow("the display refused it (SDL: " + SdlReason() + ")");
+  void HandleKeyDown(const SDL_KeyboardEvent& key) {
+    const KeyAction action = DecideKeyDown(
+        key.keysym.scancode, static_cast<SDL_Keymod>(key.keysym.mod), key.repeat != 0);
+    switch (action.kind) {
+      case KeyAction::Kind::kNone:
+        break;
+      case KeyAction::Kind::kPress:
+        machine_.PressKey(action.key);
+        break;
+      case KeyAction::Kind::kBreak:
+        machine_.PressBreak();
+        break;
+      case KeyAction::Kind::kToggleFullscreen:
+        presenter_.ToggleFullscreen();
+        break;
+      case KeyAction::Kind::kScreenshot:
+        SaveShownPicture();
+        break;
+    }
+  }
+
+  void SaveShownPicture() {
+    if (!has_shown_) return;
+    const ScreenshotResult saved =
+        SaveScreenshot(shown_, machine_.rom(), std::chrono::system_clock::now());
+    if (saved.ok) {
+      std::printf("%s\n", saved.text.c_str());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "intro: cannot save the screenshot: %s\n", saved.text.c_str());
+    }
+  }
+
+  // Shows the machine's latest picture when it differs from the one shown, or
+  // redraws the shown one when the window asked for it.
+  void Present() {
+    if (new_picture_ && running_) {
+      if (std::optional<pc::Picture> picture = mailbox_.Take()) {
+        if (!has_shown_ || !SamePicture(*picture, shown_)) {
+          shown_ = *picture;
+          has_shown_ = true;
+          presenter_.Show(RenderPicture(shown_, machine_.rom()));
+          redraw_ = false;
+        }
+      }
+    }
+    if (redraw_) presenter_.Redraw();
+    new_picture_ = false;
+    redraw_ = false;
+  }
+
+  pc::Machine& machine_;
+  WindowPresenter& presenter_;
+  WindowFeed& feed_;
+  PictureMailbox& mailbox_;
+  const Uint32 picture_event_;
+  const Uint32 run_end_event_;
+
+  bool running_ = true;
+  bool new_picture_ = false;
+  bool redraw_ = false;
+  pc::Picture shown_;
+  bool has_shown_ = false;
+};
+
+// The real clock, timed by the VGA's refresh or lined up with the display's.
+std::unique_ptr<pc::RealClock> MakeClock(bool refresh_host, const WindowPresenter& presenter,
+                                         pc::RealClock::Steady::time_point first_vsync) {
+  if (!refresh_host) return std::make_unique<pc::RealClock>(pc::kVgaTimeScale);
+  const pc::TimeScale scale =
+      pc::HostRefreshTimeScale(presenter.RefreshIntervalNs().value_or(kAssumedRefreshNs));
+  return std::make_unique<pc::RealClock>(scale, pc::RetraceAlignedOrigin(first_vsync, scale));
+}
+
+// Picks SDL's video driver for the display the environment names; the reason
+// when there is none.
+std::optional<std::string> ChooseVideoDriver() {
+  // A driver the user picked with SDL_VIDEODRIVER is theirs to choose.
+  if (IsSet("SDL_VIDEODRIVER")) return std::nullopt;
+  const std::string drivers = DisplayDrivers();
+  if (drivers.empty()) return "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  return std::nullopt;
+}
+
+void WarnIfOffScreen() {
   if (const char* driver = SDL_GetCurrentVideoDriver(); IsOffScreenDriver(driver)) {
     std::fprintf(stderr,
                  "intro: warning: the \"%s\" video driver shows nothing and takes no keys; only "
                  "Ctrl+C in this terminal ends the run\n",
                  driver);
   }
+}
+
+}  // namespace
+
+int RunWindow(const HostOptions& options, const pc::Program& program) {
+  if (const std::optional<std::string> no_driver = ChooseVideoDriver()) return NoWindow(*no_driver);
+
+  // Before SDL starts any thread, so that only the watcher takes SIGINT.
+  TerminalBreak terminal_break;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
+  const SdlShutdown sdl;
+
+  HostRun run(options);
+  if (!run.OpenTrace()) return kNoWindowStatus;
+
+  const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
+      WindowSettings{options.square_pixels, options.scale, options.fullscreen});
+  if (!presenter) return NoWindow("the display refused it (SDL: " + SdlReason() + ")");
+  WarnIfOffScreen();
   SDL_StopTextInput();
   // The window's first (black) picture has just been presented: on the GPU path,
   // on a vsync, which --refresh host lines the retraces up with.
-  const auto first_vsync = pc::RealClock::Steady::now();
-
-  std::unique_ptr<pc::RealClock> clock;
-  if (options.refresh_host) {
-    const pc::TimeScale scale =
-        pc::HostRefreshTimeScale(presenter->RefreshIntervalNs().value_or(kAssumedRefreshNs));
-    clock = std::make_unique<pc::RealClock>(scale, pc::RetraceAlignedOrigin(first_vsync, scale));
-  } else {
-    clock = std::make_unique<pc::RealClock>(pc::kVgaTimeScale);
-  }
+  const std::unique_ptr<pc::RealClock> clock =
+      MakeClock(options.refresh_host, *presenter, pc::RealClock::Steady::now());
 
   const Uint32 picture_event = SDL_RegisterEvents(2);
   const Uint32 run_end_event = picture_event + 1;
   PictureMailbox mailbox;
   WindowFeed feed(mailbox, picture_event, run_end_event);
-  pc::Machine machine(*clock);
-  machine.SetTrace(trace.get());
+  pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
 
   pc::RunResult result;
-  std::thread intro_thread([&] { result = machine.Run(&RunIntro); });
+  std::thread program_thread([&] { result = machine.Run(program); });
   terminal_break.Watch([&machine] { machine.PressBreak(); });
-
-  pc::Picture shown;
-  bool has_shown = false;
-  bool running = true;
-  while (running) {
-    SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
-      // Without events the window is gone for good: end the run as its closing would.
-      std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
-                   SdlReason().c_str());
-      machine.PowerOff();
-      break;
-    }
-    bool new_picture = false;
-    bool redraw = false;
-    do {
-      if (event.type == picture_event) {
-        feed.NoticeTaken();
-        new_picture = true;
-      } else if (event.type == run_end_event) {
-        running = false;
-      } else if (event.type == SDL_QUIT) {
-        machine.PowerOff();
-      } else if (event.type == SDL_WINDOWEVENT) {
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.PowerOff();
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          redraw = true;
-        }
-      } else if (event.type == SDL_MOUSEMOTION) {
-        presenter->PointerMovedTo(event.motion.x, event.motion.y);
-      } else if (event.type == SDL_KEYDOWN) {
-        const KeyAction action =
-            DecideKeyDown(event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod),
-                          event.key.repeat != 0);
-        switch (action.kind) {
-          case KeyAction::Kind::kNone:
-            break;
-          case KeyAction::Kind::kPress:
-            machine.PressKey(action.key);
-            break;
-          case KeyAction::Kind::kBreak:
-            machine.PressBreak();
-            break;
-          case KeyAction::Kind::kToggleFullscreen:
-            presenter->ToggleFullscreen();
-            break;
-          case KeyAction::Kind::kScreenshot:
-            if (has_shown) {
-              const ScreenshotResult saved =
-                  SaveScreenshot(shown, machine.rom(), std::chrono::system_clock::now());
-              if (saved.ok) {
-                std::printf("%s\n", saved.text.c_str());
-                std::fflush(stdout);
-              } else {
-                std::fprintf(stderr, "intro: cannot save the screenshot: %s\n", saved.text.c_str());
-              }
-            }
-            break;
-        }
-      }
-    } while (SDL_PollEvent(&event) != 0);
-
-    if (new_picture && running) {
-      if (std::optional<pc::Picture> picture = mailbox.Take()) {
-        if (!has_shown || !SamePicture(*picture, shown)) {
-          shown = *picture;
-          has_shown = true;
-          presenter->Show(RenderPicture(shown, machine.rom()));
-          redraw = false;
-        }
-      }
-    }
-    if (redraw) presenter->Redraw();
-  }
-
-  intro_thread.join();
+  WindowLoop(machine, *presenter, feed, mailbox, picture_event, run_end_event).Run();
+  program_thread.join();
   terminal_break.Stop();
-  if (!CloseTraceFile(options.trace_file, trace)) return kNoWindowStatus;
+
+  if (!run.CloseTrace()) return kNoWindowStatus;
   return result.status;
 }
 
