@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "display/vga.h"
-#include "intro/run_intro.h"
 #include "intro/scroller.h"
 #include "pc/machine.h"
 #include "platform/pc_services.h"

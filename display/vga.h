@@ -24,6 +24,8 @@ void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 // Returns at the start of the next vertical retrace, also when called during one.
 void WaitForRetraceStart();
 
+// The framebuffer offset of pixel (x, y). Worked in unsigned arithmetic, which
+// wraps instead of overflowing where int is 16 bits wide (199 x 320 does not fit).
 inline uint16_t PixelOffset(int x, int y) {
-  return static_cast<uint16_t>(y * kScreenWidth + x);
+  return static_cast<uint16_t>(static_cast<unsigned>(y) * kScreenWidth + static_cast<unsigned>(x));
 }

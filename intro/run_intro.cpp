@@ -6,8 +6,6 @@
 #include "intro/scroller.h"
 #include "platform/pc_services.h"
 
-int16_t ScrollPosition;
-
 void RunIntro() {
   SetVideoMode(kGraphicsMode);
   PlayOpeningFlash();

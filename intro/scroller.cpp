@@ -2,9 +2,9 @@
 
 #include "assets/scroll_text.h"
 #include "display/vga.h"
-#include "intro/run_intro.h"
 #include "platform/pc_services.h"
 
+int16_t ScrollPosition;
 uint8_t FontTable[kFontGlyphs * kGlyphBytes];
 
 const uint8_t BandRowColours[kBandRows] = {211, 212, 215, 212, 210, 208, 206, 214};

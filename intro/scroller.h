@@ -9,6 +9,10 @@ constexpr int kBandRightEdge = 319;  // where new columns are drawn
 constexpr int kGlyphBytes = 8;
 constexpr int kFontGlyphs = 256;
 
+// The scroller's column counter, 1 to 8 x the length of the scroll text. The
+// intro sets it to 1 before the frame loop; only AdvanceScrollPosition moves it.
+extern int16_t ScrollPosition;
+
 // Glyph c, row r (top first) is FontTable[c * 8 + r]; bit 7 is the leftmost column.
 extern uint8_t FontTable[kFontGlyphs * kGlyphBytes];
 // The palette index of each band row, top to bottom.

@@ -11,14 +11,6 @@
 namespace pc {
 namespace {
 
-constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr std::uint16_t kDacDataPort = 0x3C9;
-constexpr std::uint16_t kInputStatusPort = 0x3DA;
-constexpr std::uint8_t kRetraceBit = 0x08;
-
-constexpr std::uint16_t kGraphicsSegment = 0xA000;
-constexpr std::uint16_t kTextSegment = 0xB800;
-
 constexpr std::uint8_t kBreakEcho[] = {'^', 'C', '\r', '\n'};
 
 // Thrown to end a run; caught in Run, so the program's stack unwinds.
@@ -123,7 +115,12 @@ Picture Machine::TakePicture() const {
 
 std::uint8_t Machine::InPort(std::uint16_t port) {
   CheckPowerOff();
-  const std::uint8_t value = port == kInputStatusPort ? ReadInputStatus() : 0xFF;
+  std::uint8_t value = 0xFF;
+  if (port == kVgaInputStatusPort) {
+    value = ReadInputStatus();
+  } else if (VgaDecodesPort(port)) {
+    value = VgaReadPort(vga_, port, clock_.Now());
+  }
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "in %03x %02x", port, value);
   return value;
@@ -133,11 +130,7 @@ void Machine::OutPort(std::uint16_t port, std::uint8_t value) {
   CheckPowerOff();
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "out %03x %02x", port, value);
-  if (port == kDacDataPort) {
-    VgaWriteDacData(vga_, value);
-  } else if (port == kDacWriteIndexPort) {
-    VgaWriteDacIndex(vga_, value);
-  }
+  if (VgaDecodesPort(port)) VgaWritePort(vga_, port, value);
 }
 
 std::uint8_t Machine::PeekByte(std::uint16_t segment, std::uint16_t offset) {
@@ -157,7 +150,7 @@ void Machine::MoveBytesUp(std::uint16_t segment, std::uint16_t destination, std:
   // 0xFFFF and the destination does not start inside the source.
   const bool wraps = std::max(destination, source) + count > 0x10000;
   const bool smears = destination > source && destination < source + count;
-  if (segment == kGraphicsSegment && !wraps && !smears) [[likely]] {
+  if (segment == kVgaGraphicsSegment && !wraps && !smears) [[likely]] {
     std::memmove(&vga_.graphics_memory[destination], &vga_.graphics_memory[source], count);
     return;
   }
@@ -276,11 +269,13 @@ void Machine::FireNextEvent() {
 std::uint8_t Machine::ReadInputStatus() {
   CatchUp();
   const Dots now = clock_.Now();
-  std::uint8_t value = InRetrace(now) ? kRetraceBit : 0;
-  // A poll that would see no change sleeps until the bit changes.
+  std::uint8_t value = VgaReadPort(vga_, kVgaInputStatusPort, now);
+  // A poll that would see no change sleeps until the bit changes, and sees the
+  // change: a real clock may wake after the short retrace is already over, when
+  // a CPU polling in a loop would still have caught it.
   if (value == last_input_status_) {
     WaitUntil(NextRetraceChange(now));
-    value ^= kRetraceBit;
+    value ^= kVgaRetraceBit;
   }
   last_input_status_ = value;
   return value;
@@ -348,24 +343,13 @@ void Machine::End(RunResult::End how, int status) {
 // Memory.
 
 std::uint8_t Machine::ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
-  switch (segment) {
-    case kGraphicsSegment:
-      return vga_.graphics_memory[offset];
-    case kTextSegment:
-      return offset < vga_.text_memory.size() ? vga_.text_memory[offset] : 0;
-    case kRomSegment:
-      return RomRead(rom_, offset);
-    default:
-      return 0;
-  }
+  if (VgaDecodesSegment(segment)) return VgaReadMemory(vga_, segment, offset);
+  if (segment == kRomSegment) return RomRead(rom_, offset);
+  return 0;
 }
 
 void Machine::WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  if (segment == kGraphicsSegment) {
-    vga_.graphics_memory[offset] = value;
-  } else if (segment == kTextSegment && offset < vga_.text_memory.size()) {
-    vga_.text_memory[offset] = value;
-  }
+  if (VgaDecodesSegment(segment)) VgaWriteMemory(vga_, segment, offset, value);
 }
 
 }  // namespace pc

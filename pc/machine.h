@@ -1,12 +1,18 @@
 // The stand-in PC: a VGA card, the system ROM, the BIOS keyboard buffer, the DOS
 // console services and a clock, under a program that drives them through the
-// functions of platform/pc_services.h.
+// functions of platform/pc_services.h. The machine routes port numbers and
+// segments to the card (vga_card.h) and the ROM, and keeps the time.
 //
-// Emulated: the mode 0x13 framebuffer and the 80 x 25 text screen, the DAC's
-// write-index and data ports, the retrace bit of port 0x3DA on the real mode 0x13
-// timing, the ROM font, the 15-key BIOS buffer, Ctrl-Break and the two DOS break
-// tests, the teletype output of "^C". Not emulated: other ports (reads give 0xFF,
-// writes are dropped), other memory, the CPU's own speed (code takes no time).
+// Emulated: what the card emulates (vga_card.h), the ROM font, the 15-key BIOS
+// buffer, Ctrl-Break and the two DOS break tests, the teletype output of "^C".
+// Not emulated: other ports (reads give 0xFF, writes are dropped), other memory,
+// the CPU's own speed (code takes no time).
+//
+// How a run ends: ExitProgram does not return, and neither does any service
+// once the host powers the machine off or the time limit comes. Each of them
+// throws an exception of the machine's own that Run catches, so the program's
+// frames unwind and Run returns how the run ended. A program run here holds
+// nothing that unwinding would have to release (the intro allocates nothing).
 #pragma once
 
 #include <atomic>

@@ -1,10 +1,22 @@
-// The VGA card of the stand-in PC: video memory, the DAC and its ports, the video
-// BIOS mode set and teletype output. Timing lives in retrace.h.
+// The VGA card of the stand-in PC: its video memory, its ports and its video BIOS.
+// The machine routes port numbers and segments here; the card answers them.
+//
+// Emulated: mode 0x13 (320 x 200, a byte per pixel at segment 0xA000) and mode
+// 0x03 (80 x 25 text at segment 0xB800) with the BIOS mode set, which clears the
+// screen and loads the mode's palette; the DAC's write index (port 0x3C8) and data
+// (port 0x3C9) with their red, green, blue step and auto-increment; the vertical
+// retrace bit of the input status register (port 0x3DA, bit 3) on mode 0x13's
+// timing (retrace.h); BIOS teletype output in both modes.
+// Not emulated: the DAC's read index and data (ports 0x3C7, 0x3C9 reads) and the
+// PEL mask (port 0x3C6); the attribute controller's flip-flop that a read of
+// 0x3DA resets, and its display-enable bit 0; the sequencer, CRTC and graphics
+// controller registers; planar and other video modes; the text cursor's shape.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "pc/dot_clock.h"
 #include "pc/rom.h"
 
 namespace pc {
@@ -23,6 +35,27 @@ struct VgaCard {
   int cursor_row = 0;
   int cursor_column = 0;
 };
+
+inline constexpr std::uint16_t kVgaGraphicsSegment = 0xA000;
+inline constexpr std::uint16_t kVgaTextSegment = 0xB800;
+inline constexpr std::uint16_t kVgaDacWriteIndexPort = 0x3C8;
+inline constexpr std::uint16_t kVgaDacDataPort = 0x3C9;
+inline constexpr std::uint16_t kVgaInputStatusPort = 0x3DA;
+inline constexpr std::uint8_t kVgaRetraceBit = 0x08;
+
+// The ports the card answers; the machine gives others to nobody.
+bool VgaDecodesPort(std::uint16_t port);
+// A write to one of the card's ports; writes to ports it does not emulate are dropped.
+void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value);
+// A read of one of the card's ports at time `now`: port 0x3DA gives the retrace
+// bit; ports it does not emulate read 0xFF.
+std::uint8_t VgaReadPort(const VgaCard& vga, std::uint16_t port, Dots now);
+
+// The segments of the card's memory.
+bool VgaDecodesSegment(std::uint16_t segment);
+// Text memory past its 32 KiB reads 0 and drops writes.
+std::uint8_t VgaReadMemory(const VgaCard& vga, std::uint16_t segment, std::uint16_t offset);
+void VgaWriteMemory(VgaCard& vga, std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 
 // Video BIOS function 0x00: clears the screen, loads the mode's palette, homes the cursor.
 void VgaSetMode(VgaCard& vga, std::uint8_t mode);

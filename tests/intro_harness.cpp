@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "intro/run_intro.h"
+#include "intro/scroller.h"
 #include "pc/keyboard_buffer.h"
 
 namespace intro_test {

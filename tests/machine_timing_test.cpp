@@ -2,6 +2,7 @@
 // scheduled input and the observers' view of the timeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,29 @@ TEST_F(MachineTest, WaitMillisecondsMovesTheClockExactly) {
   std::uint64_t passed = 0;
   while (RetraceStartTime(passed + 1) <= wait_times[4]) ++passed;
   EXPECT_EQ(machine_.RetraceCount(), passed);
+}
+
+// A real clock wakes late: here every wait ends three lines after its time, past
+// the end of the two-line retrace.
+class LateClock final : public Clock {
+ public:
+  Dots Now() override { return now_; }
+  void WaitUntil(Dots time) override { now_ = std::max(now_, time + 3 * kDotsPerLine); }
+
+ private:
+  Dots now_ = 0;
+};
+
+TEST(RetraceTimingTest, APollThatWakesAfterTheRetraceStillSeesIt) {
+  LateClock clock;
+  Machine machine(clock);
+  machine.SetTimeLimit(10 * kDotsPerFrame);
+  const RunResult result = machine.Run([] {
+    for (int frame = 1; frame <= 5; ++frame) WaitForRetraceCountingReads();
+    ExitProgram(0);
+  });
+  EXPECT_EQ(result.end, RunResult::End::kExited);
+  EXPECT_EQ(machine.RetraceCount(), 5u);
 }
 
 void PollForever() {

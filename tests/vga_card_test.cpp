@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "pc/retrace.h"
 #include "pc/rom.h"
 #include "pc/rom_font.h"
 
@@ -216,6 +217,61 @@ TEST_F(VgaCardTest, CarriageReturnBackspaceAndBellMoveOnlyTheCursor) {
   EXPECT_EQ(vga_->cursor_column, 0);
   EXPECT_EQ(TextCharacter(2, 0), 'c');
   EXPECT_EQ(TextCharacter(3, 0), ' ');
+}
+
+TEST_F(VgaCardTest, DacPortsSetAColourAsTheDirectCallsDo) {
+  VgaWritePort(*vga_, 0x3C8, 40);
+  for (const std::uint8_t c : {1, 2, 3, 4, 5, 6}) VgaWritePort(*vga_, 0x3C9, c);
+  EXPECT_EQ(Colour(40), (Rgb{1, 2, 3}));
+  EXPECT_EQ(Colour(41), (Rgb{4, 5, 6}));
+}
+
+// Only the write index, the data port and the input status belong to the card
+// here; the read index (0x3C7) and the PEL mask (0x3C6) are not emulated.
+TEST_F(VgaCardTest, CardDecodesOnlyItsEmulatedPorts) {
+  const struct {
+    std::uint16_t port;
+    bool decoded;
+  } cases[] = {{0x3C6, false}, {0x3C7, false}, {0x3C8, true}, {0x3C9, true},
+               {0x3D4, false}, {0x3DA, true},  {0x60, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(VgaDecodesPort(c.port), c.decoded) << std::hex << c.port;
+  }
+  WriteColour(0, {9, 9, 9});
+  VgaWritePort(*vga_, 0x3C6, 0x00);
+  VgaWritePort(*vga_, 0x3C7, 0x00);
+  EXPECT_EQ(Colour(0), (Rgb{9, 9, 9}));
+  EXPECT_EQ(vga_->dac_write_index, 1);
+  EXPECT_EQ(VgaReadPort(*vga_, 0x3C9, 0), 0xFF);
+}
+
+TEST_F(VgaCardTest, InputStatusShowsTheRetraceForTwoLinesOfEachFrame) {
+  const struct {
+    Dots time;
+    std::uint8_t status;
+  } cases[] = {
+      {0, 0x00},
+      {RetraceStartTime(1) - 1, 0x00},
+      {RetraceStartTime(1), 0x08},
+      {RetraceStartTime(1) + 2 * kDotsPerLine - 1, 0x08},
+      {RetraceStartTime(1) + 2 * kDotsPerLine, 0x00},
+      {RetraceStartTime(1000) + kDotsPerLine, 0x08},
+      {1000 * kDotsPerFrame, 0x00},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VgaReadPort(*vga_, 0x3DA, c.time), c.status) << "at dot " << c.time;
+  }
+}
+
+TEST_F(VgaCardTest, MemoryOfBothSegmentsAndNothingPastTheTextMemory) {
+  VgaWriteMemory(*vga_, 0xA000, 0xFFFF, 7);
+  VgaWriteMemory(*vga_, 0xB800, 0x7FFF, 8);
+  VgaWriteMemory(*vga_, 0xB800, 0x8000, 9);
+  EXPECT_EQ(vga_->graphics_memory[0xFFFF], 7);
+  EXPECT_EQ(VgaReadMemory(*vga_, 0xA000, 0xFFFF), 7);
+  EXPECT_EQ(VgaReadMemory(*vga_, 0xB800, 0x7FFF), 8);
+  EXPECT_EQ(VgaReadMemory(*vga_, 0xB800, 0x8000), 0);
+  EXPECT_FALSE(VgaDecodesSegment(0xF000));
 }
 
 }  // namespace
