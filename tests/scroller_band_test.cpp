@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "assets/scroll_text.h"
 #include "intro/scroller.h"
@@ -18,6 +19,23 @@ namespace {
 
 constexpr int kColumnsPerPass = 8 * kScrollTextLength;
 
+// The band's row colours, top to bottom, as the design gives them.
+constexpr std::uint8_t kRowColours[8] = {211, 212, 215, 212, 210, 208, 206, 214};
+
+bool GlyphInk(std::uint8_t character, int row, int column) {
+  return (pc::kRomFont[character * 8 + row] & (0x80 >> column)) != 0;
+}
+
+// The first scroll position that names ink in a glyph's rightmost column.
+int FirstInkInTheLastColumn() {
+  for (int position = 8; position <= kColumnsPerPass; position += 8) {
+    for (int row = 0; row < 8; ++row) {
+      if (GlyphInk(ScrollText[position / 8], row, 7)) return position;
+    }
+  }
+  return 0;
+}
+
 std::uint8_t ExpectedBandPixel(int bodies, int x, int row) {
   if (x % 2 == 0) return 0;
   const int body = bodies - (319 - x) / 2;
@@ -25,8 +43,7 @@ std::uint8_t ExpectedBandPixel(int bodies, int x, int row) {
   const int position = (body - 1) % kColumnsPerPass + 1;
   const std::uint8_t character = ScrollText[(position - 1) / 8 + 1];
   const int column = (position - 1) % 8;
-  const bool ink = (pc::kRomFont[character * 8 + row] & (0x80 >> column)) != 0;
-  return ink ? BandRowColours[row] : 0;
+  return GlyphInk(character, row, column) ? kRowColours[row] : 0;
 }
 
 class BandAfterFrames : public testing::TestWithParam<int> {};
@@ -52,9 +69,22 @@ TEST_P(BandAfterFrames, MatchesTheTextAndTheFont) {
 }
 
 // 16: the two leading spaces; 17: the first column of the "T"; 160/161: the first
-// column reaches x = 1 and leaves; 1984/1985/2100: the end of a pass and the wrap.
+// column reaches x = 1 and leaves; 1984/1985/2100: the end of a pass and the wrap;
+// the last: the first ink in a glyph's eighth column, followed by the next glyph's first.
 INSTANTIATE_TEST_SUITE_P(Frames, BandAfterFrames,
-                         testing::Values(1, 2, 16, 17, 24, 100, 160, 161, 1984, 1985, 2100));
+                         testing::Values(1, 2, 16, 17, 24, 100, 160, 161, 1984, 1985, 2100,
+                                         FirstInkInTheLastColumn() + 1),
+                         [](const testing::TestParamInfo<int>& bodies) {
+                           return "after_" + std::to_string(bodies.param) + "_frames";
+                         });
+
+TEST(BandAfterFrames, EighthColumnCaseShowsThatColumnBesideTheNextGlyph) {
+  const int position = FirstInkInTheLastColumn();
+  ASSERT_GT(position, 0);
+  int lit = 0;
+  for (int row = 0; row < 8; ++row) lit += ExpectedBandPixel(position + 1, 317, row) != 0;
+  EXPECT_GT(lit, 0) << "position " << position << " is drawn at x = 317";
+}
 
 TEST(BandAfterFrames, FirstInkComesFromTheT) {
   for (int x = 0; x < 320; ++x) {
