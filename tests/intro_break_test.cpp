@@ -7,31 +7,25 @@
 #include <vector>
 
 #include "assets/logo_tables.h"
-#include "pc/rom_font.h"
 #include "tests/intro_harness.h"
+#include "tests/support/case_name.h"
+#include "tests/support/glyph_cell.h"
 
 namespace intro_test {
 namespace {
 
 constexpr std::uint8_t kTextColour = 15;
 
-// The 8 x 8 cell at text column `column` of the top row holds glyph `code` in
-// colour 15 on colour 0.
-void ExpectGlyphAtTopLeft(const pc::Picture& picture, int column, char code) {
-  for (int row = 0; row < 8; ++row) {
-    for (int bit = 0; bit < 8; ++bit) {
-      const bool ink = (pc::kRomFont[code * 8 + row] & (0x80 >> bit)) != 0;
-      ASSERT_EQ(picture.pixels[row * 320 + column * 8 + bit], ink ? kTextColour : 0)
-          << code << " at " << bit << "," << row;
-    }
-  }
-}
-
 struct BreakCase {
   const char* name;
   std::vector<std::pair<std::uint64_t, std::string>> keys;  // at milliseconds
   bool fade_runs;
 };
+
+// Failure messages name the case.
+void PrintTo(const BreakCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BreakKey : public testing::TestWithParam<BreakCase> {};
 
@@ -60,8 +54,8 @@ TEST_P(BreakKey, EndsWithStatus255AndCaretC) {
     EXPECT_EQ(picture.text[1], 0x07);
   } else {
     ASSERT_EQ(picture.mode, 0x13);
-    ExpectGlyphAtTopLeft(picture, 0, '^');
-    ExpectGlyphAtTopLeft(picture, 1, 'C');
+    EXPECT_TRUE(test_support::GlyphCellShows(picture.pixels, 0, 0, '^', kTextColour));
+    EXPECT_TRUE(test_support::GlyphCellShows(picture.pixels, 1, 0, 'C', kTextColour));
     // The logo still stands in its colours.
     for (const PaletteEntry& entry : LogoPalette) {
       ASSERT_EQ(picture.dac[entry.index * 3], entry.red);
@@ -79,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BreakCase{"with_a_key_waiting", {{1500, "a"}, {1500, "ctrl+break"}}, false},
                     BreakCase{
                         "during_the_closing_fade", {{1500, "a"}, {1800, "ctrl+break"}}, true}),
-    [](const testing::TestParamInfo<BreakCase>& param_info) {
-      return std::string(param_info.param.name);
-    });
+    test_support::CaseName());
 
 TEST(BreakKeyInTheLoop, EndsTheLoopAfterTheCurrentBody) {
   const IntroRun run = RunIntroOnStandIn({.keys = {{AtMilliseconds(2000), "ctrl+break"}}});

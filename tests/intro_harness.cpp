@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 #include "intro/run_intro.h"
 #include "intro/scroller.h"
@@ -28,17 +25,6 @@ class PictureKeeper final : public pc::MachineObserver {
   const std::vector<std::uint64_t>& frames_;
   IntroRun& run_;
 };
-
-std::vector<TraceLine> ParseTrace(const std::string& text) {
-  std::vector<TraceLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto space = line.find(' ');
-    lines.push_back({std::stoull(line.substr(0, space)), line.substr(space + 1)});
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -68,18 +54,9 @@ std::size_t IntroRun::Count(std::string_view event) const {
       trace.begin(), trace.end(), [&](const TraceLine& line) { return line.event == event; }));
 }
 
-pc::When AtFrame(std::uint64_t frame) {
-  return {pc::When::Kind::kFrame, 0, frame};
-}
-pc::When AtMilliseconds(std::uint64_t ms) {
-  return {pc::When::Kind::kTime, ms * pc::kDotsPerMillisecond, 0};
-}
-
-IntroRun RunOnStandIn(void (*program)(), const RunSetup& setup) {
+IntroRun RunOnStandIn(const pc::Program& program, const RunSetup& setup) {
   IntroRun run;
-  char* trace_text = nullptr;
-  std::size_t trace_size = 0;
-  std::FILE* trace = open_memstream(&trace_text, &trace_size);
+  test_support::TraceCapture trace;
   {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
@@ -89,7 +66,7 @@ IntroRun RunOnStandIn(void (*program)(), const RunSetup& setup) {
       if (input) machine.ScheduleInput(when, *input);
     }
     machine.SetTimeLimit(setup.time_limit);
-    machine.SetTrace(trace);
+    machine.SetTrace(trace.file());
     PictureKeeper keeper(setup.picture_frames, run);
     machine.AddObserver(&keeper);
     run.result = machine.Run(program);
@@ -98,9 +75,7 @@ IntroRun RunOnStandIn(void (*program)(), const RunSetup& setup) {
     while (auto key = pc::KeyboardBufferTake(left)) run.keys_left.push_back(*key);
   }
   run.scroll_position = ScrollPosition;
-  std::fclose(trace);
-  run.trace = ParseTrace(std::string(trace_text, trace_size));
-  std::free(trace_text);
+  run.trace = trace.Lines();
   return run;
 }
 

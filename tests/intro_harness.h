@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tests/support/trace_capture.h"
+#include "tests/support/when.h"
 
 namespace intro_test {
 
@@ -16,10 +18,9 @@ namespace intro_test {
 // begins the first body of the frame loop.
 constexpr std::uint64_t kFirstBodyFrame = 45;
 
-struct TraceLine {
-  std::uint64_t microseconds = 0;
-  std::string event;  // "out 3c8 ff", "retrace 45", ...
-};
+using test_support::AtFrame;
+using test_support::AtMilliseconds;
+using test_support::TraceLine;
 
 struct IntroRun {
   pc::RunResult result;
@@ -42,10 +43,7 @@ struct RunSetup {
   pc::Dots time_limit = 600 * pc::kDotsPerSecond;
 };
 
-pc::When AtFrame(std::uint64_t frame);
-pc::When AtMilliseconds(std::uint64_t ms);
-
-IntroRun RunOnStandIn(void (*program)(), const RunSetup& setup);
+IntroRun RunOnStandIn(const pc::Program& program, const RunSetup& setup);
 IntroRun RunIntroOnStandIn(const RunSetup& setup);
 
 }  // namespace intro_test

@@ -9,6 +9,7 @@
 #include "assets/logo_tables.h"
 #include "pc/retrace.h"
 #include "tests/intro_harness.h"
+#include "tests/support/case_name.h"
 
 namespace intro_test {
 namespace {
@@ -123,6 +124,11 @@ struct KeyCase {
   std::vector<pc::PcKey> left;    // what stays in the buffer
 };
 
+// Failure messages name the case.
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class KeyEndsTheLoop : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyEndsTheLoop, TakesOneKeyWholeAndExitsWithZero) {
@@ -150,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"function_key_taken_whole", {"f1"}, "00 3b", {}},
                     KeyCase{"cursor_key_taken_whole", {"up", "a"}, "00 48", {{0x61, 0x1e}}},
                     KeyCase{"ctrl_c_is_an_ordinary_key", {"ctrl+c"}, "03 2e", {}}),
-    [](const testing::TestParamInfo<KeyCase>& param_info) {
-      return std::string(param_info.param.name);
-    });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace intro_test

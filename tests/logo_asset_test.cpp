@@ -10,6 +10,7 @@
 
 #include "assets/logo_tables.h"
 #include "gtest/gtest.h"
+#include "tests/support/case_name.h"
 #include "tools/logo_tables/logo_rules.h"
 #include "tools/logo_tables/png_reader.h"
 
@@ -148,6 +149,11 @@ const BrokenRule kBrokenRules[] = {
      "corner pixel (287, 101) is index 100, but the corners are background 255"},
 };
 
+// Failure messages name the case.
+void PrintTo(const BrokenRule& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LogoRuleTest : public testing::TestWithParam<BrokenRule> {};
 
 TEST_P(LogoRuleTest, NamesTheBrokenRule) {
@@ -157,9 +163,7 @@ TEST_P(LogoRuleTest, NamesTheBrokenRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRuleOnce, LogoRuleTest, testing::ValuesIn(kBrokenRules),
-                         [](const testing::TestParamInfo<BrokenRule>& rule) {
-                           return std::string(rule.param.name);
-                         });
+                         test_support::CaseName());
 
 TEST(LogoRulesTest, PictureKeepingEveryRulePasses) {
   const IndexedPicture picture = ValidPicture();

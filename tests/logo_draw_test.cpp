@@ -13,17 +13,17 @@ namespace {
 
 constexpr std::uint8_t kMarker = 0xEE;
 
-void DrawLogoOverAMarkedScreen() {
-  SetVideoMode(kGraphicsMode);
-  for (int offset = 0; offset < kScreenWidth * kScreenHeight; ++offset) {
-    PokeByte(kFramebufferSegment, static_cast<std::uint16_t>(offset), kMarker);
-  }
-  DrawLogo();
-  ExitProgram(0);
-}
-
 TEST(DrawLogo, CopiesThePictureToItsPlaceAndNothingElse) {
-  const IntroRun run = RunOnStandIn(DrawLogoOverAMarkedScreen, {});
+  const IntroRun run = RunOnStandIn(
+      [] {
+        SetVideoMode(kGraphicsMode);
+        for (int offset = 0; offset < kScreenWidth * kScreenHeight; ++offset) {
+          PokeByte(kFramebufferSegment, static_cast<std::uint16_t>(offset), kMarker);
+        }
+        DrawLogo();
+        ExitProgram(0);
+      },
+      {});
   ASSERT_EQ(run.result.status, 0);
   const auto& pixels = run.final_picture.pixels;
   for (int y = 0; y < kScreenHeight; ++y) {

@@ -13,6 +13,7 @@
 #include "pc/rom_font.h"
 #include "platform/pc_services.h"
 #include "tests/intro_harness.h"
+#include "tests/support/glyph_cell.h"
 
 namespace intro_test {
 namespace {
@@ -22,15 +23,11 @@ constexpr int kColumnsPerPass = 8 * kScrollTextLength;
 // The band's row colours, top to bottom, as the design gives them.
 constexpr std::uint8_t kRowColours[8] = {211, 212, 215, 212, 210, 208, 206, 214};
 
-bool GlyphInk(std::uint8_t character, int row, int column) {
-  return (pc::kRomFont[character * 8 + row] & (0x80 >> column)) != 0;
-}
-
 // The first scroll position that names ink in a glyph's rightmost column.
 int FirstInkInTheLastColumn() {
   for (int position = 8; position <= kColumnsPerPass; position += 8) {
     for (int row = 0; row < 8; ++row) {
-      if (GlyphInk(ScrollText[position / 8], row, 7)) return position;
+      if (test_support::RomGlyphInk(ScrollText[position / 8], row, 7)) return position;
     }
   }
   return 0;
@@ -43,7 +40,7 @@ std::uint8_t ExpectedBandPixel(int bodies, int x, int row) {
   const int position = (body - 1) % kColumnsPerPass + 1;
   const std::uint8_t character = ScrollText[(position - 1) / 8 + 1];
   const int column = (position - 1) % 8;
-  return GlyphInk(character, row, column) ? kRowColours[row] : 0;
+  return test_support::RomGlyphInk(character, row, column) ? kRowColours[row] : 0;
 }
 
 class BandAfterFrames : public testing::TestWithParam<int> {};
@@ -94,13 +91,13 @@ TEST(BandAfterFrames, FirstInkComesFromTheT) {
   EXPECT_NE(pc::kRomFont['T' * 8] & 0x80, 0) << "the T's bar starts in its first column";
 }
 
-void CaptureFontAndExit() {
-  CaptureFont();
-  ExitProgram(0);
-}
-
 TEST(CaptureFont, CopiesTwoKilobytesFromTheRomWrappingWithinTheSegment) {
-  const IntroRun run = RunOnStandIn(CaptureFontAndExit, {});
+  const IntroRun run = RunOnStandIn(
+      [] {
+        CaptureFont();
+        ExitProgram(0);
+      },
+      {});
   ASSERT_EQ(run.result.status, 0);
   pc::Rom rom;
   pc::RomInit(rom);

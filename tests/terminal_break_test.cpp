@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/case_name.h"
+
 namespace host {
 namespace {
 
@@ -44,6 +46,11 @@ struct LateCase {
   bool watched;
 };
 
+// Failure messages name the case.
+void PrintTo(const LateCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LateSigint : public testing::TestWithParam<LateCase> {};
 
 TEST_P(LateSigint, IsDroppedWhenTheBreakEnds) {
@@ -66,7 +73,7 @@ TEST_P(LateSigint, IsDroppedWhenTheBreakEnds) {
 INSTANTIATE_TEST_SUITE_P(Moments, LateSigint,
                          testing::Values(LateCase{"after_the_watcher_stopped", true},
                                          LateCase{"with_no_watcher", false}),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace host
