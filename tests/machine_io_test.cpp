@@ -211,36 +211,28 @@ TEST_F(MachineTest, TraceOfTheTimeLimit) {
   EXPECT_TRUE(Trace().ends_with("\n1000000 timelimit\n")) << Trace();
 }
 
-std::uint8_t taken_code = 0;
-
-void PollTakeAndExit() {
-  CallVideoBiosSetMode(0x13);
-  for (int i = 0; i < 3; ++i) {
-    while ((InPort(0x3DA) & 0x08) == 0) {
-    }
-    while ((InPort(0x3DA) & 0x08) != 0) {
-    }
-    PokeByte(0xA000, static_cast<std::uint16_t>(i), 0x20);
-  }
-  taken_code = TakeKey();
-  ExitProgram(9);
-}
-
 TEST(MachineRunsTest, ManyMachinesRunOneAfterAnotherInOneProcess) {
   std::vector<std::string> traces;
   for (int run = 0; run < 4; ++run) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* trace = open_memstream(&text, &size);
+    test_support::TraceCapture trace;
     VirtualClock clock;
     Machine machine(clock);
-    machine.SetTrace(trace);
+    machine.SetTrace(trace.file());
     machine.ScheduleInput(AtFrame(5), Key('r', 0x13));
-    taken_code = 0;
-    const RunResult result = machine.Run(PollTakeAndExit);
-    std::fclose(trace);
-    traces.emplace_back(text, size);
-    std::free(text);
+    std::uint8_t taken_code = 0;
+    const RunResult result = machine.Run([&] {
+      CallVideoBiosSetMode(0x13);
+      for (int i = 0; i < 3; ++i) {
+        while ((InPort(0x3DA) & 0x08) == 0) {
+        }
+        while ((InPort(0x3DA) & 0x08) != 0) {
+        }
+        PokeByte(0xA000, static_cast<std::uint16_t>(i), 0x20);
+      }
+      taken_code = TakeKey();
+      ExitProgram(9);
+    });
+    traces.push_back(trace.Text());
     EXPECT_EQ(result.end, RunResult::End::kExited) << run;
     EXPECT_EQ(result.status, 9) << run;
     EXPECT_EQ(taken_code, 'r') << run;

@@ -66,40 +66,38 @@ TEST(RetraceTimingTest, NextRetraceChangeIsTheNextFlipOfTheBit) {
   EXPECT_EQ(NextRetraceChange(start + 1600), RetraceStartTime(3));
 }
 
-std::vector<Dots> poll_times;
-std::vector<int> poll_reads;
-std::uint16_t start_delay_ms = 0;
-
-void PollFiveRetraces() {
-  WaitMilliseconds(start_delay_ms);
-  for (int i = 0; i < 5; ++i) {
-    poll_reads.push_back(WaitForRetraceCountingReads());
-    poll_times.push_back(TestMachine().Now());
-  }
-  ExitProgram(0);
-}
-
 class PollingTest : public MachineTest {
  protected:
-  PollingTest() {
-    poll_times.clear();
-    poll_reads.clear();
-    start_delay_ms = 0;
+  // Waits `start_delay_ms`, then polls for five retraces, noting when each wait
+  // returned and how many reads it took.
+  Program PollFiveRetraces(std::uint16_t start_delay_ms) {
+    return [this, start_delay_ms] {
+      WaitMilliseconds(start_delay_ms);
+      for (int i = 0; i < 5; ++i) {
+        poll_reads_.push_back(WaitForRetraceCountingReads());
+        poll_times_.push_back(machine_.Now());
+      }
+      ExitProgram(0);
+    };
   }
+
+  std::vector<Dots> poll_times_;
+  std::vector<int> poll_reads_;
 };
 
 TEST_F(PollingTest, ReturnsAtEachRetraceStartExactly) {
-  machine_.Run(PollFiveRetraces);
-  ASSERT_EQ(poll_times.size(), 5u);
+  machine_.Run(PollFiveRetraces(0));
+  ASSERT_EQ(poll_times_.size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(poll_times[i], RetraceStartTime(i + 1)) << i;
-    EXPECT_EQ(poll_reads[i], 2) << i;
+    EXPECT_EQ(poll_times_[i], RetraceStartTime(i + 1)) << i;
+    EXPECT_EQ(poll_reads_[i], 2) << i;
   }
   EXPECT_EQ(machine_.RetraceCount(), 5u);
 }
 
 TEST_F(PollingTest, CalledInsideARetraceWaitsForTheNextOne) {
   // A whole number of milliseconds that ends inside some retrace.
+  std::uint16_t start_delay_ms = 0;
   std::uint64_t frame = 0;
   for (std::uint16_t ms = 1; ms < 1000 && start_delay_ms == 0; ++ms) {
     const Dots t = ms * kDotsPerMillisecond;
@@ -109,27 +107,23 @@ TEST_F(PollingTest, CalledInsideARetraceWaitsForTheNextOne) {
     }
   }
   ASSERT_NE(start_delay_ms, 0);
-  machine_.Run(PollFiveRetraces);
-  ASSERT_EQ(poll_times.size(), 5u);
-  EXPECT_EQ(poll_times[0], RetraceStartTime(frame + 1));
-  EXPECT_EQ(poll_reads[0], 3);
-  EXPECT_EQ(poll_times[4], RetraceStartTime(frame + 5));
-}
-
-std::vector<Dots> wait_times;
-
-void WaitSomeMilliseconds() {
-  wait_times.push_back(TestMachine().Now());
-  for (const std::uint16_t ms : {10, 0, 1, 65535}) {
-    WaitMilliseconds(ms);
-    wait_times.push_back(TestMachine().Now());
-  }
-  ExitProgram(0);
+  machine_.Run(PollFiveRetraces(start_delay_ms));
+  ASSERT_EQ(poll_times_.size(), 5u);
+  EXPECT_EQ(poll_times_[0], RetraceStartTime(frame + 1));
+  EXPECT_EQ(poll_reads_[0], 3);
+  EXPECT_EQ(poll_times_[4], RetraceStartTime(frame + 5));
 }
 
 TEST_F(MachineTest, WaitMillisecondsMovesTheClockExactly) {
-  wait_times.clear();
-  machine_.Run(WaitSomeMilliseconds);
+  std::vector<Dots> wait_times;
+  machine_.Run([&] {
+    wait_times.push_back(machine_.Now());
+    for (const std::uint16_t ms : {10, 0, 1, 65535}) {
+      WaitMilliseconds(ms);
+      wait_times.push_back(machine_.Now());
+    }
+    ExitProgram(0);
+  });
   ASSERT_EQ(wait_times.size(), 5u);
   EXPECT_EQ(wait_times[1] - wait_times[0], 251'750u);
   EXPECT_EQ(wait_times[2], wait_times[1]);
@@ -190,81 +184,82 @@ TEST(TimeLimitTest, EndsAProgramThatNeverExitsAtTheLimit) {
   }
 }
 
-struct KeySeen {
-  Dots time;
-  std::uint64_t frame;
-  bool waiting;
-};
-std::vector<KeySeen> key_checks;
-
-void CheckForKeysAtEachRetrace() {
-  for (int i = 0; i < 6; ++i) {
-    WaitForRetraceCountingReads();
-    key_checks.push_back({TestMachine().Now(), TestMachine().RetraceCount(), KeyWaiting()});
-  }
-  ExitProgram(0);
-}
-
-void CheckForKeysEveryMillisecond() {
-  key_checks.push_back({TestMachine().Now(), 0, KeyWaiting()});
-  for (int i = 0; i < 8; ++i) {
-    WaitMilliseconds(1);
-    key_checks.push_back({TestMachine().Now(), TestMachine().RetraceCount(), KeyWaiting()});
-  }
-  ExitProgram(0);
-}
-
 class ScheduledInputTest : public MachineTest {
  protected:
-  ScheduledInputTest() { key_checks.clear(); }
+  struct KeySeen {
+    Dots time;
+    std::uint64_t frame;
+    bool waiting;
+  };
+
+  void NoteKeyCheck() {
+    key_checks_.push_back({machine_.Now(), machine_.RetraceCount(), KeyWaiting()});
+  }
+  Program CheckForKeysAtEachRetrace() {
+    return [this] {
+      for (int i = 0; i < 6; ++i) {
+        WaitForRetraceCountingReads();
+        NoteKeyCheck();
+      }
+      ExitProgram(0);
+    };
+  }
+  Program CheckForKeysEveryMillisecond() {
+    return [this] {
+      NoteKeyCheck();
+      for (int i = 0; i < 8; ++i) {
+        WaitMilliseconds(1);
+        NoteKeyCheck();
+      }
+      ExitProgram(0);
+    };
+  }
 
   // The index of the first check that saw a key waiting, or -1.
-  static int FirstWaiting() {
-    for (std::size_t i = 0; i < key_checks.size(); ++i) {
-      if (key_checks[i].waiting) return static_cast<int>(i);
+  int FirstWaiting() const {
+    for (std::size_t i = 0; i < key_checks_.size(); ++i) {
+      if (key_checks_[i].waiting) return static_cast<int>(i);
     }
     return -1;
   }
+
+  std::vector<KeySeen> key_checks_;
 };
 
 TEST_F(ScheduledInputTest, KeyForAFrameIsThereWhenThatRetraceStarts) {
   machine_.ScheduleInput(AtFrame(3), Key('a', 0x1E));
-  machine_.Run(CheckForKeysAtEachRetrace);
+  machine_.Run(CheckForKeysAtEachRetrace());
   ASSERT_EQ(FirstWaiting(), 2);
-  EXPECT_EQ(key_checks[2].frame, 3u);
-  EXPECT_EQ(key_checks[2].time, RetraceStartTime(3));
+  EXPECT_EQ(key_checks_[2].frame, 3u);
+  EXPECT_EQ(key_checks_[2].time, RetraceStartTime(3));
 }
 
 TEST_F(ScheduledInputTest, KeyForATimeArrivesThen) {
   machine_.ScheduleInput(AtTime(5 * kDotsPerMillisecond + 123), Key('a', 0x1E));
   RecordTrace();
-  machine_.Run(CheckForKeysEveryMillisecond);
+  machine_.Run(CheckForKeysEveryMillisecond());
   ASSERT_EQ(FirstWaiting(), 6);
-  EXPECT_EQ(key_checks[6].time, 6 * kDotsPerMillisecond);
+  EXPECT_EQ(key_checks_[6].time, 6 * kDotsPerMillisecond);
   EXPECT_NE(Trace().find("\n5004 key 61 1e\n"), std::string::npos) << Trace();
 }
 
 TEST_F(ScheduledInputTest, KeysAtPowerOnAreWaitingFromTheStart) {
   machine_.ScheduleInput(AtTime(0), Key('a', 0x1E));
   machine_.ScheduleInput(AtFrame(0), Key('b', 0x30));
-  machine_.Run(CheckForKeysEveryMillisecond);
+  machine_.Run(CheckForKeysEveryMillisecond());
   EXPECT_EQ(FirstWaiting(), 0);
   EXPECT_EQ(KeyboardBufferCount(machine_.keyboard()), 2);
 }
 
-std::vector<std::uint8_t> keys_taken;
-
-void TakeThreeKeys() {
-  for (int i = 0; i < 3; ++i) keys_taken.push_back(TakeKey());
-  ExitProgram(0);
-}
-
 TEST_F(ScheduledInputTest, InputsArriveInTimeOrderAndInScheduleOrderAtOneTime) {
-  keys_taken.clear();
+  std::vector<std::uint8_t> keys_taken;
   machine_.ScheduleInput(AtTime(2 * kDotsPerSecond), Key('c', 0x2E));
   machine_.ScheduleInput(AtTime(kDotsPerSecond), Key('a', 0x1E));
   machine_.ScheduleInput(AtTime(kDotsPerSecond), Key('b', 0x30));
-  machine_.Run(TakeThreeKeys);
+  machine_.Run([&] {
+    for (int i = 0; i < 3; ++i) keys_taken.push_back(TakeKey());
+    ExitProgram(0);
+  });
   EXPECT_EQ(keys_taken, (std::vector<std::uint8_t>{'a', 'b', 'c'}));
   EXPECT_EQ(machine_.Now(), 2 * kDotsPerSecond);
 }
