@@ -9,6 +9,7 @@
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "platform/pc_services.h"
+#include "tests/support/temp_folder.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
@@ -31,17 +32,8 @@ void MarkThreeFrames() {
   ExitProgram(0);
 }
 
-class FrameWriterTest : public ::testing::Test {
+class FrameWriterTest : public test_support::TempFolderTest {
  protected:
-  void SetUp() override {
-    directory_ = std::filesystem::path(::testing::TempDir()) /
-                 ("frame_writer_test_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   void Run(host::FrameWriter& writer) {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
@@ -51,10 +43,8 @@ class FrameWriterTest : public ::testing::Test {
   }
 
   std::string FramePath(int number) const {
-    return (directory_ / host::FrameFileName(number)).string();
+    return (folder_ / host::FrameFileName(number)).string();
   }
-
-  std::filesystem::path directory_;
 };
 
 TEST(FrameFileNameTest, PadsToSixDigits) {
@@ -65,7 +55,7 @@ TEST(FrameFileNameTest, PadsToSixDigits) {
 }
 
 TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
-  host::FrameWriter writer(directory_);
+  host::FrameWriter writer(folder_);
   Run(writer);
 
   EXPECT_EQ(writer.error(), std::nullopt);
@@ -87,7 +77,7 @@ TEST_F(FrameWriterTest, WritesThePictureAtEachRetraceStartAndTheFinalOne) {
 TEST_F(FrameWriterTest, StopsAtTheFirstFailureAndKeepsItsMessage) {
   // A folder where frame 2 should go makes that write fail.
   std::filesystem::create_directory(FramePath(2));
-  host::FrameWriter writer(directory_);
+  host::FrameWriter writer(folder_);
   Run(writer);
 
   ASSERT_TRUE(writer.error().has_value());

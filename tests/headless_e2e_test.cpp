@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/support/trace_capture.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
@@ -23,10 +25,7 @@ struct Outcome {
   std::string error_output;
 };
 
-struct TraceLine {
-  std::uint64_t us = 0;
-  std::string event;  // the event and its arguments: "out 3c8 00"
-};
+using test_support::TraceLine;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path);
@@ -47,21 +46,12 @@ std::string Hex(int value) {
   return text;
 }
 
-class HeadlessRunTest : public ::testing::Test {
+class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
-  void SetUp() override {
-    directory_ = fs::path(::testing::TempDir()) /
-                 ("headless_e2e_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   Outcome RunIntro(const std::vector<std::string>& arguments) const {
     std::string command = ShellQuoted(INTRO_PROGRAM);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    const fs::path errors = directory_ / "stderr.txt";
+    const fs::path errors = folder_ / "stderr.txt";
     command += " >/dev/null 2>" + ShellQuoted(errors.string());
     const int wait_status = std::system(command.c_str());
     Outcome outcome;
@@ -71,17 +61,8 @@ class HeadlessRunTest : public ::testing::Test {
   }
 
   std::vector<TraceLine> ReadTrace(const fs::path& path) const {
-    std::vector<TraceLine> lines;
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-      const std::size_t space = line.find(' ');
-      lines.push_back({std::stoull(line.substr(0, space)), line.substr(space + 1)});
-    }
-    return lines;
+    return test_support::ParseTrace(ReadFile(path));
   }
-
-  fs::path directory_;
 };
 
 // Walks the trace's events in order, past the retrace lines, which come
@@ -103,8 +84,9 @@ class TraceCursor {
     if (AtEnd()) return ::testing::AssertionFailure() << "trace ended before \"" << event << "\"";
     const TraceLine& line = Take();
     if (line.event != event) {
-      return ::testing::AssertionFailure() << "event " << next_ << " at " << line.us << " us is \""
-                                           << line.event << "\", expected \"" << event << "\"";
+      return ::testing::AssertionFailure()
+             << "event " << next_ << " at " << line.microseconds << " us is \"" << line.event
+             << "\", expected \"" << event << "\"";
     }
     return ::testing::AssertionSuccess();
   }
@@ -123,8 +105,8 @@ class TraceCursor {
 };
 
 TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
-  const fs::path frames = directory_ / "frames";
-  const fs::path trace_path = directory_ / "run.trace";
+  const fs::path frames = folder_ / "frames";
+  const fs::path trace_path = folder_ / "run.trace";
   const Outcome outcome = RunIntro({"--headless", "--key", "2s:space", "--frames", frames.string(),
                                     "--trace", trace_path.string()});
   ASSERT_EQ(outcome.status, 0) << outcome.error_output;
@@ -135,7 +117,7 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
   std::uint64_t retraces = 0;
   for (const TraceLine& line : lines) {
     if (line.event.starts_with("retrace ")) {
-      ASSERT_EQ(line.event, "retrace " + std::to_string(++retraces)) << "at " << line.us;
+      ASSERT_EQ(line.event, "retrace " + std::to_string(++retraces)) << "at " << line.microseconds;
     }
   }
 
@@ -144,7 +126,7 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
   // The opening flash: 64 levels on colour 0, each followed by 10 ms.
   for (int level = 63; level >= 0; --level) {
     ASSERT_TRUE(trace.ExpectDacColour(0, level, level, level));
-    EXPECT_EQ(trace.Peek().us, static_cast<std::uint64_t>(63 - level) * 10'000);
+    EXPECT_EQ(trace.Peek().microseconds, static_cast<std::uint64_t>(63 - level) * 10'000);
     ASSERT_TRUE(trace.Expect("wait 10"));
   }
   for (int index = 1; index <= 255; ++index) ASSERT_TRUE(trace.ExpectDacColour(index, 0, 0, 0));
@@ -164,10 +146,10 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
       ++bodies;
     } else if (line.event == "key 20 39") {
       EXPECT_FALSE(key_arrived);
-      EXPECT_EQ(line.us, 2'000'000u);
+      EXPECT_EQ(line.microseconds, 2'000'000u);
       key_arrived = true;
     } else {
-      ASSERT_TRUE(line.event.starts_with("in 3da ")) << line.us << " " << line.event;
+      ASSERT_TRUE(line.event.starts_with("in 3da ")) << line.microseconds << " " << line.event;
     }
   }
   EXPECT_TRUE(key_arrived);
@@ -227,7 +209,7 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
 }
 
 TEST_F(HeadlessRunTest, TheBreakKeyEndsWithStatus255BeforeTheFade) {
-  const fs::path trace_path = directory_ / "break.trace";
+  const fs::path trace_path = folder_ / "break.trace";
   const Outcome outcome =
       RunIntro({"--headless", "--key", "1s:ctrl+break", "--trace", trace_path.string()});
   EXPECT_EQ(outcome.status, 255) << outcome.error_output;
@@ -255,7 +237,7 @@ TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
 }
 
 TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
-  const fs::path trace_path = directory_ / "limit.trace";
+  const fs::path trace_path = folder_ / "limit.trace";
   const Outcome outcome = RunIntro(
       {"--headless", "--key", "5s:space", "--time-limit", "300ms", "--trace", trace_path.string()});
   EXPECT_EQ(outcome.status, 124);
@@ -264,7 +246,7 @@ TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
             "key, and none came before it\n");
   const std::vector<TraceLine> lines = ReadTrace(trace_path);
   ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.back().us, 300'000u);
+  EXPECT_LE(lines.back().microseconds, 300'000u);
   for (const TraceLine& line : lines) EXPECT_NE(line.event, "key 20 39");
 }
 
@@ -277,7 +259,7 @@ TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
 }
 
 TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
-  const std::string path = (directory_ / "missing" / "run.trace").string();
+  const std::string path = (folder_ / "missing" / "run.trace").string();
   const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--trace", path});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.error_output,
@@ -285,7 +267,7 @@ TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
 }
 
 TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
-  const fs::path file = directory_ / "plain_file";
+  const fs::path file = folder_ / "plain_file";
   std::ofstream(file) << "not a folder";
   const std::string path = (file / "frames").string();
   const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--frames", path});
@@ -295,7 +277,7 @@ TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
 }
 
 TEST_F(HeadlessRunTest, AFrameThatCannotBeWrittenIsReportedOnce) {
-  const fs::path frames = directory_ / "frames";
+  const fs::path frames = folder_ / "frames";
   fs::create_directories(frames / "000005.png");
   const Outcome outcome =
       RunIntro({"--headless", "--key", "1s:space", "--frames", frames.string()});

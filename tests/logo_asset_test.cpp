@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "assets/logo_tables.h"
 #include "gtest/gtest.h"
 #include "tests/support/case_name.h"
+#include "tests/support/temp_folder.h"
 #include "tools/logo_tables/logo_rules.h"
 #include "tools/logo_tables/png_reader.h"
 
@@ -219,16 +219,18 @@ TEST(LogoRulesTest, PaletteTableHoldsTheLogoIndicesInOrderWithBackgroundLast) {
   EXPECT_EQ(table[10].blue, 11 / 6);
 }
 
-TEST(LogoPngTest, MissingFileIsNamed) {
+using LogoPngTest = test_support::TempFolderTest;
+
+TEST_F(LogoPngTest, MissingFileIsNamed) {
   EXPECT_EQ(ReadIndexedPng("assets/no_such_logo.png").error, "cannot be opened");
 }
 
-TEST(LogoPngTest, FileThatIsNoPngIsNamed) {
+TEST_F(LogoPngTest, FileThatIsNoPngIsNamed) {
   EXPECT_EQ(ReadIndexedPng("assets/logo_tables.h").error.rfind("is not a readable PNG: ", 0), 0u);
 }
 
-TEST(LogoPngTest, TrueColourFileBreaksTheFormatRule) {
-  const std::string path = testing::TempDir() + "logo_asset_test_rgb.png";
+TEST_F(LogoPngTest, TrueColourFileBreaksTheFormatRule) {
+  const std::string path = (folder_ / "rgb.png").string();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kLogoWidth;
@@ -237,7 +239,6 @@ TEST(LogoPngTest, TrueColourFileBreaksTheFormatRule) {
   const std::vector<png_byte> pixels(kLogoWidth * kLogoHeight * 3, 0);
   ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0);
   const PngReadResult read = ReadIndexedPng(path);
-  std::remove(path.c_str());
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(CheckLogo(read.picture),
             "not an 8-bit indexed picture (bit depth 8, colour type 2); save it with a 256-colour "

@@ -9,23 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
 
-class PngFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = std::filesystem::path(::testing::TempDir()) /
-                 ("png_file_test_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::filesystem::path directory_;
-};
+using PngFileTest = test_support::TempFolderTest;
 
 // An odd width and every palette entry different, so that swapped components,
 // a lost row or a shifted palette show.
@@ -55,7 +44,7 @@ std::vector<std::uint8_t> PaletteBytes(const std::vector<Rgb8>& palette) {
 
 TEST_F(PngFileTest, WritesAnEightBitPaletteImageThatReadsBackTheSame) {
   const pc::IndexedImage image = SmallImage();
-  const std::string path = (directory_ / "small.png").string();
+  const std::string path = (folder_ / "small.png").string();
   ASSERT_EQ(host::WritePngFile(path, image), std::nullopt);
 
   const PngReadResult read = ReadIndexedPng(path);
@@ -70,7 +59,7 @@ TEST_F(PngFileTest, WritesAnEightBitPaletteImageThatReadsBackTheSame) {
 }
 
 TEST_F(PngFileTest, OverwritesAnEarlierFile) {
-  const std::string path = (directory_ / "again.png").string();
+  const std::string path = (folder_ / "again.png").string();
   pc::IndexedImage image = SmallImage();
   ASSERT_EQ(host::WritePngFile(path, image), std::nullopt);
   image.pixels.assign(image.pixels.size(), 9);
@@ -82,7 +71,7 @@ TEST_F(PngFileTest, OverwritesAnEarlierFile) {
 }
 
 TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
-  const std::string path = (directory_ / "missing" / "x.png").string();
+  const std::string path = (folder_ / "missing" / "x.png").string();
   const std::optional<std::string> error = host::WritePngFile(path, SmallImage());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, "cannot create " + path + ": No such file or directory");
