@@ -40,12 +40,6 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", value);
-  return text;
-}
-
 class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
   Outcome RunIntro(const std::vector<std::string>& arguments) const {
@@ -92,8 +86,7 @@ class TraceCursor {
   }
 
   ::testing::AssertionResult ExpectDacColour(int index, int red, int green, int blue) {
-    for (const std::string& event : {"out 3c8 " + Hex(index), "out 3c9 " + Hex(red),
-                                     "out 3c9 " + Hex(green), "out 3c9 " + Hex(blue)}) {
+    for (const std::string& event : test_support::DacColourEvents(index, red, green, blue)) {
       if (auto result = Expect(event); !result) return result << " (colour " << index << ")";
     }
     return ::testing::AssertionSuccess();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,9 @@
 namespace intro_test {
 namespace {
 
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", value);
-  return text;
-}
-
 void AddColourWrite(std::vector<std::string>& events, int index, int red, int green, int blue) {
-  events.push_back("out 3c8 " + Hex(index));
-  events.push_back("out 3c9 " + Hex(red));
-  events.push_back("out 3c9 " + Hex(green));
-  events.push_back("out 3c9 " + Hex(blue));
+  const auto writes = test_support::DacColourEvents(index, red, green, blue);
+  events.insert(events.end(), writes.begin(), writes.end());
 }
 
 // Everything the intro does but its retrace polls, for a run of `bodies` frames

@@ -1,5 +1,6 @@
 #include "tests/support/trace_capture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace test_support {
@@ -15,6 +16,21 @@ std::vector<TraceLine> ParseTrace(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return lines;
+}
+
+namespace {
+
+std::string Hex(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", value);
+  return text;
+}
+
+}  // namespace
+
+std::array<std::string, 4> DacColourEvents(int index, int red, int green, int blue) {
+  return {"out 3c8 " + Hex(index), "out 3c9 " + Hex(red), "out 3c9 " + Hex(green),
+          "out 3c9 " + Hex(blue)};
 }
 
 TraceCapture::TraceCapture() : file_(open_memstream(&text_, &size_)) {}

@@ -1,6 +1,7 @@
 // A machine's trace, kept in memory, and its lines parsed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,10 @@ struct TraceLine {
 
 // Lines of `<microseconds> <event>`, as the machine writes them.
 std::vector<TraceLine> ParseTrace(std::string_view text);
+
+// The four port writes in the trace that set DAC colour `index`: "out 3c8 05",
+// "out 3c9 3f", ...
+std::array<std::string, 4> DacColourEvents(int index, int red, int green, int blue);
 
 // A stream for Machine::SetTrace whose text stays in memory.
 class TraceCapture {
