@@ -1,4 +1,5 @@
-// DrawLogo places the picture at (21, 35) and writes nothing outside it.
+// DrawLogo places the picture at (21, 35) and writes nothing outside it. The
+// real picture has no 0 bytes; logo_transparency_test.cpp draws one that has.
 
 #include <gtest/gtest.h>
 
