@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kColumnsPerPass = 8 * kScrollTextLength;
 
-// The band's row colours, top to bottom, as the design gives them.
+// The band's row colours, top to bottom: stated here, not read from
+// BandRowColours, so that a changed entry shows.
 constexpr std::uint8_t kRowColours[8] = {211, 212, 215, 212, 210, 208, 206, 214};
 
 // The first scroll position that names ink in a glyph's rightmost column.
