@@ -1,0 +1,3 @@
+#include "dos/test_hooks.h"
+
+void AtServicePoint(ServicePoint, uint8_t) {}

@@ -1,0 +1,52 @@
+// probe.com: reports on standard output the state the intro must leave behind,
+// the video mode and the vectors of int 1Bh and int 23h, as one line:
+// "mode 03 1b F000:FF53 23 0A2C:0110".
+#include "dos/dos_calls.h"
+
+namespace {
+
+uint8_t VideoMode() {
+  uint16_t ax = 0x0F00;
+  uint16_t bx;
+  asm volatile("int $0x10" : "+a"(ax), "=b"(bx) : : "cc");
+  return static_cast<uint8_t>(ax & 0x7F);
+}
+
+class Line {
+ public:
+  void Text(const char* text) {
+    while (*text != '\0') text_[length_++] = *text++;
+  }
+  void Hex(uint16_t value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+      text_[length_++] = "0123456789ABCDEF"[(value >> shift) & 0xF];
+    }
+  }
+  void Vector(uint8_t number) {
+    const FarAddress address = GetInterruptVector(number);
+    Text(" ");
+    Hex(number, 2);
+    Text(" ");
+    Hex(address.segment, 4);
+    Text(":");
+    Hex(address.offset, 4);
+  }
+  void Write() const { WriteToStandardOutput(text_, static_cast<uint16_t>(length_)); }
+
+ private:
+  char text_[64];
+  int length_ = 0;
+};
+
+}  // namespace
+
+extern "C" [[noreturn]] void DosMain() {
+  Line line;
+  line.Text("mode ");
+  line.Hex(VideoMode(), 2);
+  line.Vector(0x1B);
+  line.Vector(0x23);
+  line.Text("\r\n");
+  line.Write();
+  TerminateProgram(0);
+}
