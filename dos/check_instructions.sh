@@ -8,7 +8,7 @@
 set -euo pipefail
 image=$1
 
-later_than_386='^(cmov|fcmov|fu?comip?|bswap|cmpxchg|xadd|invd|wbinvd|invlpg|cpuid|rdtscp?|rdmsr|wrmsr|rdpmc|rsm|sys(enter|exit|call|ret)|ud[012]|endbr|nop[wlq]|prefetch|movnti|clflush|[lms]fence|fx(save|rstor)|emms|\(bad\))'
+later_than_386='(cmov|fcmov|fu?comip?|bswap|cmpxchg|xadd|invd|wbinvd|invlpg|cpuid|rdtscp?|rdmsr|wrmsr|rdpmc|rsm|sys(enter|exit|call|ret)|ud[012]|endbr|nop[wlq]|prefetch|movnti|clflush|[lms]fence|fx(save|rstor)|emms|\(bad\))'
 simd_register='%x?mm[0-9]'
 
 found=$(objdump -d -j .text -m i8086 --no-show-raw-insn "$image" |

@@ -21,8 +21,8 @@ void SetInterruptVector(uint8_t number, FarAddress handler) {
       "int $0x21\n\t"
       "popw %%ds"
       :
-      : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(handler.offset),
-        [segment] "r"(handler.segment)
+      : "a"(static_cast<uint16_t>(0x2500 | number)),
+        "d"(handler.offset), [segment] "r"(handler.segment)
       : "cc", "memory");
 }
 

@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
-  # same Python and font also regenerate the logo (tools/make_logo.py).
+  # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
+  # runs intro.com in the DOS tests.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
-             clang-format python3 python3-pil fonts-dejavu-core)
+             clang-format python3 python3-pil fonts-dejavu-core dosbox)
 fi
 
 missing=()
