@@ -68,8 +68,9 @@ bool KeyWaiting() {
 }
 
 uint8_t TakeKey() {
-  BreakTest();
-  while (!BiosKeyWaiting()) BreakTest();
+  do {
+    BreakTest();
+  } while (!BiosKeyWaiting());
   const uint16_t key = BiosTakeKey();
   // A break that came while the key was taken is acted on here, not after the fade.
   BreakTest();
