@@ -6,8 +6,9 @@ its ERRORLEVEL and runs probe.com again. Keys go to DOSBox's window through
 xdotool; pictures come from DOSBox's own capture (Ctrl+F5), which writes the
 emulated frame as a PNG: on DOSBox's default machine, svga_s3, a 320 x 200
 indexed picture with the DAC's colours. (machine=vgaonly captures mode 0x13 at
-640 x 400 through 16-bit colour, which loses the DAC's low bits.) Every wait has a time limit, and every process started
-here is ended when the run is closed.
+640 x 400 through 16-bit colour, which loses the DAC's low bits.) Every wait
+has a time limit, and every process started here is ended when the run is
+closed.
 
 Needs dosbox, xvfb, xdotool and python3-pil.
 """
