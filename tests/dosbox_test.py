@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """intro.com in DOSBox, judged against the stand-in PC: the pictures pixel for pixel,
-the exit status and text mode after a key, the break key, and the timing on
-DOSBox's own clock.
+the exit status and text mode after a key, the break key, the timing on DOSBox's
+own clock, and the ROM font.
 
-Usage: dosbox_test.py DOS_BUILD_DIR STAND_IN_INTRO
+Usage: dosbox_test.py DOS_BUILD_DIR STAND_IN_INTRO STAND_IN_FONT_DUMP [TEST...]
 
-DOS_BUILD_DIR holds intro.com, introbrk.com, introtim.com and probe.com (the dos
-preset's build folder); STAND_IN_INTRO is the Linux program, whose headless
-frames are the reference. Needs dosbox, xvfb, xdotool and python3-pil.
+DOS_BUILD_DIR holds intro.com, introbrk.com, introtim.com, romfont.com and
+probe.com (the dos preset's build folder); STAND_IN_INTRO is the Linux program,
+whose headless frames are the reference; STAND_IN_FONT_DUMP writes the stand-in
+ROM's font. Needs dosbox, xvfb, xdotool and python3-pil.
 """
 
 import os
@@ -23,6 +24,7 @@ import dosbox_harness
 
 DOS_BUILD = None
 STAND_IN = None
+STAND_IN_FONT_DUMP = None
 WIDTH, HEIGHT = 320, 200
 LOGO = (21, 35, 309, 137)  # left, top, right, bottom: exclusive
 BAND_TOP, BAND_ROWS = 185, 8
@@ -196,8 +198,24 @@ class Timing(DosBoxTest):
         self.assertLessEqual(times["fade_us"], 64 * (10000 + 4000))
 
 
+class RomFont(DosBoxTest):
+    def test_the_stand_ins_font_is_dosboxs_glyph_for_glyph(self):
+        with Run("romfont.com", output="FONT.BIN") as run:
+            status, _, _ = run.Finish()
+            with open(run.Path("FONT.BIN"), "rb") as file:
+                dosbox = file.read()
+        self.assertEqual(status, 0)
+        stand_in = subprocess.run([STAND_IN_FONT_DUMP], check=True, capture_output=True,
+                                  timeout=30).stdout
+        self.assertEqual(len(dosbox), 128 * CELL)
+        self.assertEqual(len(stand_in), 128 * CELL)
+        differing = [code for code in range(128)
+                     if dosbox[code * CELL:(code + 1) * CELL] != stand_in[code * CELL:(code + 1) * CELL]]
+        self.assertEqual(differing, [], "codes whose glyphs differ")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    DOS_BUILD, STAND_IN = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+    DOS_BUILD, STAND_IN, STAND_IN_FONT_DUMP = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
