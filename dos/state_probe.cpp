@@ -1,9 +1,20 @@
 // probe.com: reports on standard output the state the intro must leave behind,
-// the video mode and the vectors of int 1Bh and int 23h, as one line:
-// "mode 03 1b F000:FF53 23 0A2C:0110".
+// the video mode, the vectors of int 1Bh and int 23h and the first two
+// characters of the text screen, as one line:
+// "mode 03 1B F000:FF53 23 0A2C:0110 text 5E43".
 #include "dos/dos_calls.h"
 
 namespace {
+
+constexpr uint16_t kTextSegment = 0xB800;
+
+uint8_t TextScreenByte(uint16_t offset) {
+  uint8_t byte;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+               : "=q"(byte)
+               : "r"(kTextSegment), "r"(static_cast<uint32_t>(offset)));
+  return byte;
+}
 
 uint8_t VideoMode() {
   uint16_t ax = 0x0F00;
@@ -46,6 +57,9 @@ extern "C" [[noreturn]] void DosMain() {
   line.Hex(VideoMode(), 2);
   line.Vector(0x1B);
   line.Vector(0x23);
+  line.Text(" text ");
+  line.Hex(TextScreenByte(0), 2);
+  line.Hex(TextScreenByte(2), 2);
   line.Text("\r\n");
   line.Write();
   TerminateProgram(0);

@@ -5,8 +5,8 @@ own clock, and the ROM font.
 
 Usage: dosbox_test.py DOS_BUILD_DIR STAND_IN_INTRO STAND_IN_FONT_DUMP [TEST...]
 
-DOS_BUILD_DIR holds intro.com, introbrk.com, introtim.com, romfont.com and
-probe.com (the dos preset's build folder); STAND_IN_INTRO is the Linux program,
+DOS_BUILD_DIR holds intro.com, introbrk.com, introbrf.com, introtim.com,
+romfont.com and probe.com (the dos preset's build folder); STAND_IN_INTRO is the Linux program,
 whose headless frames are the reference; STAND_IN_FONT_DUMP writes the stand-in
 ROM's font. Needs dosbox, xvfb, xdotool and python3-pil.
 """
@@ -49,6 +49,12 @@ def Picture(run):
     if picture.size != (WIDTH, HEIGHT):
         raise AssertionError(f"a {picture.size} capture: not the 320 x 200 mode 0x13 frame")
     return picture
+
+
+def Probe(line):
+    """probe.com's line: "mode 03 1B F000:FF53 23 0A2C:0110 text 5E43"."""
+    words = line.split()
+    return {"mode": words[1], "vectors": words[2:6], "text": bytes.fromhex(words[7])}
 
 
 def Band(picture):
@@ -145,19 +151,20 @@ class KeyEndsTheIntro(DosBoxTest):
                 run.Key(key)
                 status, before, after = run.Finish()
                 self.assertEqual(status, 0)
-                self.assertEqual(after, before, "mode 03 and the break vectors as before")
-                self.assertTrue(after.startswith("mode 03 "), after)
+                self.assertEqual(Probe(after)["mode"], "03")
+                self.assertEqual(Probe(after)["text"], b"  ", "a cleared text screen")
+                self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
 
 
 class BreakKey(DosBoxTest):
-    def test_status_255_caret_c_on_the_graphics_screen_and_vectors_back(self):
+    def test_before_the_key_status_255_and_caret_c_on_the_graphics_screen(self):
         with Run("introbrk.com") as run:
             status, before, after = run.Finish()
             picture = Picture(run)
         self.assertEqual(status, 255)
         # The program ends in mode 0x13; int 1Bh and int 23h are as they were.
-        self.assertEqual(after.split()[1], "13", after)
-        self.assertEqual(after.split()[2:], before.split()[2:])
+        self.assertEqual(Probe(after)["mode"], "13")
+        self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
         # "^C" in the top left cells as the stand-in draws it; the line below holds
         # DOS's prompt.
         caret_c = (0, 0, 2 * CELL, CELL)
@@ -167,6 +174,16 @@ class BreakKey(DosBoxTest):
         stand_in = StandInPictures()
         self.assertEqual(Logo(picture), stand_in.logo)
         self.assertIn(Band(picture), stand_in.frame_of_band)
+
+    def test_in_the_fade_status_255_after_text_mode_and_caret_c(self):
+        with Run("introbrf.com") as run:
+            self.ScrollerPicture(run)
+            run.Key("space")
+            status, before, after = run.Finish()
+        self.assertEqual(status, 255)
+        self.assertEqual(Probe(after)["mode"], "03")
+        self.assertEqual(Probe(after)["text"], b"^C")
+        self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
 
 
 class Timing(DosBoxTest):
@@ -178,7 +195,7 @@ class Timing(DosBoxTest):
             status, _, after = run.Finish()
             times = dict(line.split() for line in run.Read("TIMES.TXT").splitlines())
         self.assertEqual(status, 0)
-        self.assertTrue(after.startswith("mode 03 "), after)
+        self.assertEqual(Probe(after)["mode"], "03")
         times = {name: int(value) for name, value in times.items()}
 
         # 64 waits of 10 ms, each to within 0.25 ms (int 15h's would take 10.7 ms).
