@@ -53,7 +53,7 @@ void MoveBytesUp(uint16_t segment, uint16_t destination, uint16_t source, uint16
 
 void CallVideoBiosSetMode(uint8_t mode) {
   AtServicePoint(ServicePoint::kBeforeModeSet, mode);
-  // Some video BIOSes change BP, SI and DI as well.
+  // AH = 00h, set mode; AL = the mode. Some video BIOSes change BP, SI and DI too.
   uint32_t ax = mode;
   asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
                : "+a"(ax)
