@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """intro.com in DOSBox, judged against the stand-in PC: the pictures pixel for pixel,
 the exit status and text mode after a key, the break key, the timing on DOSBox's
-own clock, and the ROM font.
+own clock, the lowest layer's own cases, and the ROM font.
 
 Usage: dosbox_test.py DOS_BUILD_DIR STAND_IN_INTRO STAND_IN_FONT_DUMP [TEST...]
 
 DOS_BUILD_DIR holds intro.com, introbrk.com, introbrf.com, introtim.com,
-romfont.com and probe.com (the dos preset's build folder); STAND_IN_INTRO is the Linux program,
-whose headless frames are the reference; STAND_IN_FONT_DUMP writes the stand-in
-ROM's font. Needs dosbox, xvfb, xdotool and python3-pil.
+layers.com, romfont.com and probe.com (the dos preset's build folder);
+STAND_IN_INTRO is the Linux program, whose headless frames are the reference;
+STAND_IN_FONT_DUMP writes the stand-in ROM's font. Needs dosbox, xvfb, xdotool and python3-pil.
 """
 
 import os
@@ -213,6 +213,16 @@ class Timing(DosBoxTest):
         # millisecond well under 4 ms a step.
         self.assertGreaterEqual(times["fade_us"], 64 * 10000)
         self.assertLessEqual(times["fade_us"], 64 * (10000 + 4000))
+
+
+class LowestLayer(DosBoxTest):
+    def test_memory_moves_keys_and_long_waits(self):
+        with Run("layers.com", output="LAYERS.TXT") as run:
+            status, _, after = run.Finish()
+            report = run.Read("LAYERS.TXT")
+        self.assertEqual(status, 0, f"failed cases:\n{report}")
+        self.assertNotIn("FAIL", report)
+        self.assertEqual(Probe(after)["mode"], "03")
 
 
 class RomFont(DosBoxTest):
