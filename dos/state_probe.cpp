@@ -1,7 +1,7 @@
 // probe.com: reports on standard output the state the intro must leave behind,
-// the video mode, the vectors of int 1Bh and int 23h and the first two
-// characters of the text screen, as one line:
-// "mode 03 1B F000:FF53 23 0A2C:0110 text 5E43".
+// the video mode, the vectors of int 1Bh and int 23h and the first two cells
+// of the text screen (character and attribute each), as one line:
+// "mode 03 1B F000:FF53 23 0A2C:0110 text 5E074307".
 #include "dos/dos_calls.h"
 
 namespace {
@@ -58,8 +58,7 @@ extern "C" [[noreturn]] void DosMain() {
   line.Vector(0x1B);
   line.Vector(0x23);
   line.Text(" text ");
-  line.Hex(TextScreenByte(0), 2);
-  line.Hex(TextScreenByte(2), 2);
+  for (uint16_t offset = 0; offset <= 3; ++offset) line.Hex(TextScreenByte(offset), 2);
   line.Text("\r\n");
   line.Write();
   TerminateProgram(0);

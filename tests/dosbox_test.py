@@ -52,7 +52,8 @@ def Picture(run):
 
 
 def Probe(line):
-    """probe.com's line: "mode 03 1B F000:FF53 23 0A2C:0110 text 5E43"."""
+    """probe.com's line: "mode 03 1B F000:FF53 23 0A2C:0110 text 5E074307", the text
+    being the first two cells of the text screen, character and attribute."""
     words = line.split()
     return {"mode": words[1], "vectors": words[2:6], "text": bytes.fromhex(words[7])}
 
@@ -152,7 +153,7 @@ class KeyEndsTheIntro(DosBoxTest):
                 status, before, after = run.Finish()
                 self.assertEqual(status, 0)
                 self.assertEqual(Probe(after)["mode"], "03")
-                self.assertEqual(Probe(after)["text"], b"  ", "a cleared text screen")
+                self.assertEqual(Probe(after)["text"], b" \x07 \x07", "a cleared text screen")
                 self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
 
 
@@ -182,7 +183,8 @@ class BreakKey(DosBoxTest):
             status, before, after = run.Finish()
         self.assertEqual(status, 255)
         self.assertEqual(Probe(after)["mode"], "03")
-        self.assertEqual(Probe(after)["text"], b"^C")
+        # In the text screen's light grey, as the stand-in writes it.
+        self.assertEqual(Probe(after)["text"], b"^\x07C\x07")
         self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
 
 
