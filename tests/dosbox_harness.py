@@ -108,7 +108,7 @@ def End(process):
 
 
 class DosBoxRun:
-    """One DOSBox session that runs `program` (a path to a .COM) once; a context manager.
+    """One run of DOSBox that runs `program` (a path to a .COM) once; a context manager.
 
     `output`: a file name that the program's standard output goes to, or None for
     the screen."""
