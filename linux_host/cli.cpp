@@ -122,6 +122,43 @@ std::optional<std::string> CheckMode(const CLI::App& app, const HostOptions& opt
   return std::nullopt;
 }
 
+// The option that `argument` names, as "--name" or "--name=value", or "-h".
+const CLI::Option* NamedOption(const CLI::App& app, std::string_view argument) {
+  if (argument == "-h") return app.get_help_ptr();
+  if (!argument.starts_with("--")) return nullptr;
+  return app.get_option_no_throw(std::string(argument.substr(0, argument.find('='))));
+}
+
+// What CLI11 would let through: a single-dash word (it reads "-headless" as
+// -h and shows the help), and an option name taken as the value of the option
+// before it ("--trace --frames" would write a file named "--frames").
+std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
+                                               const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const CLI::Option* option = NamedOption(app, argument);
+    if (option != nullptr) {
+      const bool takes_value =
+          option->get_items_expected_max() > 0 && argument.find('=') == std::string::npos;
+      if (!takes_value || i + 1 == arguments.size()) continue;
+      const std::string& value = arguments[i + 1];
+      if (NamedOption(app, value) != nullptr) {
+        const std::string type = option->get_type_name();
+        const char* article = type == "N" ? "an" : "a";
+        return "intro: " + argument + " needs " + article + " " + type + ", not the option " +
+               Quoted(value) + " (see intro --help)";
+      }
+      ++i;
+    } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+      const std::string hint = NamedOption(app, "-" + argument) != nullptr
+                                   ? "did you mean -" + argument + "? "
+                                   : std::string();
+      return "intro: unknown option " + Quoted(argument) + " (" + hint + "see intro --help)";
+    }
+  }
+  return std::nullopt;
+}
+
 // CLI11's own message for a malformed command line, as our one line.
 std::string ParseErrorLine(const CLI::ParseError& error) {
   std::string message = error.what();
@@ -148,6 +185,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "f1-f12, up, down, left, right, home, end, pgup, pgdn, ins, del, with optional "
                  "shift+, ctrl+, alt+; ctrl+break is the break key. Repeatable")
       ->type_name("WHEN:KEY")
+      ->option_text("WHEN:KEY")
       ->allow_extra_args(false);
   app.add_option("--time-limit", raw.time_limit,
                  "Stop after this much virtual time (e.g. 30s, 10m; default 1h)")
@@ -170,6 +208,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
 
   CommandLine result;
+  if (const std::optional<std::string> error = CheckArgumentShapes(app, arguments)) {
+    result.action = CommandLine::Action::kFail;
+    result.text = *error;
+    return result;
+  }
   // CLI11's vector overload takes the arguments last first, as it pops them off the back.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {

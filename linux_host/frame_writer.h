@@ -32,4 +32,11 @@ class FrameWriter final : public pc::MachineObserver {
 // "000042.png".
 std::string FrameFileName(std::uint64_t number);
 
+// Whether `name` is one that FrameFileName gives.
+bool IsFrameFileName(const std::string& name);
+
+// Removes the frame files of an earlier run from `directory`, and nothing
+// else, so that it holds one run's frames; the error, if one could not be removed.
+std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory);
+
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "linux_host/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
+#include "linux_host/run_signals.h"
 #include "linux_host/time_text.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -21,24 +22,39 @@ constexpr int kTimeLimitStatus = 124;
 // A host failure of its own: a trace or frame file that could not be written.
 constexpr int kHostFailureStatus = 1;
 
-pc::Dots ArrivalTime(const pc::When& when) {
-  return when.kind == pc::When::Kind::kTime ? when.time : pc::RetraceStartTime(when.frame);
+// When a key arrives; a frame too far off for the clock never does.
+std::optional<pc::Dots> ArrivalTime(const pc::When& when) {
+  if (when.kind == pc::When::Kind::kTime) return when.time;
+  if (when.frame > pc::kLastCountableFrame) return std::nullopt;
+  return pc::RetraceStartTime(when.frame);
+}
+
+// The frames folder, made when missing and emptied of an earlier run's frames.
+bool PrepareFramesFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) {
+    std::fprintf(stderr, "intro: cannot create the frames folder \"%s\": %s\n", path.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  if (const std::optional<std::string> problem = RemoveEarlierFrames(path)) {
+    std::fprintf(stderr, "intro: --frames: %s\n", problem->c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int RunHeadless(const HostOptions& options, const pc::Program& program) {
+  // Before anything is written, so that a signal never cuts a file short.
+  RunSignals run_signals;
   HostRun run(options);
   if (!run.OpenTrace()) return kHostFailureStatus;
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
-    std::error_code error;
-    std::filesystem::create_directories(*options.frames_dir, error);
-    if (error) {
-      std::fprintf(stderr, "intro: cannot create the frames folder \"%s\": %s\n",
-                   options.frames_dir->c_str(), error.message().c_str());
-      return kHostFailureStatus;
-    }
+    if (!PrepareFramesFolder(*options.frames_dir)) return kHostFailureStatus;
     frame_writer.emplace(*options.frames_dir);
   }
 
@@ -47,19 +63,24 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   machine.SetTimeLimit(options.time_limit);
   if (frame_writer) machine.AddObserver(&*frame_writer);
 
+  run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
   const pc::RunResult result = machine.Run(program);
+  run_signals.Stop();
 
   int status = result.status;
   if (result.end == pc::RunResult::End::kTimeLimit) {
-    const bool key_came = std::any_of(
-        options.keys.begin(), options.keys.end(),
-        [&](const ScheduledInput& key) { return ArrivalTime(key.when) < options.time_limit; });
+    const bool key_came =
+        std::any_of(options.keys.begin(), options.keys.end(), [&](const ScheduledInput& key) {
+          const std::optional<pc::Dots> arrival = ArrivalTime(key.when);
+          return arrival && *arrival < options.time_limit;
+        });
     std::fprintf(stderr, "intro: stopped at the time limit of %s of virtual time; %s\n",
                  FormatDuration(options.time_limit).c_str(),
                  key_came ? "the intro had not ended yet"
                           : "the intro ends only on a key, and none came before it");
     status = kTimeLimitStatus;
   }
+  ReportStop(result);
   if (frame_writer && frame_writer->error()) {
     std::fprintf(stderr, "intro: --frames: %s; no frames were written after it\n",
                  frame_writer->error()->c_str());

@@ -9,7 +9,7 @@ bool HostRun::OpenTrace() {
 pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
   machine_ = std::make_unique<pc::Machine>(clock);
   for (const ScheduledInput& key : options_.keys) machine_->ScheduleInput(key.when, key.input);
-  machine_->SetTrace(trace_.get());
+  machine_->SetTrace(trace_ ? trace_->stream() : nullptr);
   return *machine_;
 }
 

@@ -1,6 +1,10 @@
 // intro: the intro on the stand-in PC, in a window or headless. The one place
 // that names the program the hosts run.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,13 +13,29 @@
 #include "linux_host/hosts.h"
 #include "linux_host/options.h"
 
+namespace {
+
+// The status when the text asked for cannot be written, like any file.
+constexpr int kWriteFailureStatus = 1;
+
+int PrintOutput(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "intro: cannot write the output: %s\n", std::strerror(errno));
+    return kWriteFailureStatus;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A closed pipe is a write error like any other, reported where it happens.
+  signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const host::CommandLine command_line = host::ParseCommandLine(arguments);
   switch (command_line.action) {
     case host::CommandLine::Action::kPrint:
-      std::fputs(command_line.text.c_str(), stdout);
-      return 0;
+      return PrintOutput(command_line.text);
     case host::CommandLine::Action::kFail:
       std::fprintf(stderr, "%s\n", command_line.text.c_str());
       return host::kUsageErrorStatus;

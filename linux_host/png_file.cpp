@@ -6,6 +6,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "linux_host/output_file.h"
 
 namespace host {
 namespace {
@@ -67,18 +70,18 @@ bool EncodePng(std::FILE* file, const pc::IndexedImage& image, PngErrorText& err
 }  // namespace
 
 std::optional<std::string> WritePngFile(const std::string& path, const pc::IndexedImage& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return "cannot create " + path + ": " + std::strerror(errno);
+  const std::unique_ptr<OutputFile> file = OutputFile::Create(path);
+  if (!file) return "cannot create " + path + ": " + std::strerror(errno);
   PngErrorText error;
-  // For a failed write the stream's errno says more than libpng's "Write Error".
-  const bool encoded = EncodePng(file, image, error);
+  const bool encoded = EncodePng(file->stream(), image, error);
+  // For a failed write the file's own reason says more than libpng's "Write Error".
+  const int write_error = file->Close();
   std::string problem;
-  if (std::ferror(file) != 0) {
-    problem = std::strerror(errno);
+  if (write_error != 0) {
+    problem = std::strerror(write_error);
   } else if (!encoded) {
     problem = error.text;
   }
-  if (std::fclose(file) != 0 && problem.empty()) problem = std::strerror(errno);
   if (problem.empty()) return std::nullopt;
   std::remove(path.c_str());
   return "cannot write " + path + ": " + problem;

@@ -101,8 +101,10 @@ std::string FormatDuration(pc::Dots duration) {
     std::snprintf(text, sizeof text, "%llums",
                   static_cast<unsigned long long>(duration / pc::kDotsPerMillisecond));
   } else {
-    // Seconds with six decimals, then without the trailing zeros.
-    const std::uint64_t us = pc::DotsToMicroseconds(duration);
+    // Seconds with six decimals, rounded up so that no time above 0 reads as
+    // 0s, then without the trailing zeros.
+    std::uint64_t us = pc::DotsToMicroseconds(duration);
+    if (us * pc::kDotsPerMillisecond < duration * 1000) ++us;
     int length = std::snprintf(text, sizeof text, "%llu.%06llu",
                                static_cast<unsigned long long>(us / 1'000'000),
                                static_cast<unsigned long long>(us % 1'000'000));

@@ -1,23 +1,24 @@
 #include "linux_host/trace_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
 namespace {
 
-void PrintTraceError(const std::string& path) {
+void PrintTraceError(const std::string& path, int error) {
   std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n", path.c_str(),
-               std::strerror(errno));
+               std::strerror(error));
 }
 
 }  // namespace
 
 bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file) {
   if (!path) return true;
-  file.reset(std::fopen(path->c_str(), "w"));
+  file = OutputFile::Create(*path);
   if (!file) {
-    PrintTraceError(*path);
+    PrintTraceError(*path, errno);
     return false;
   }
   return true;
@@ -25,9 +26,10 @@ bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file) {
 
 bool CloseTraceFile(const std::optional<std::string>& path, TraceFile& file) {
   if (!file) return true;
-  const bool failed = std::ferror(file.get()) != 0 || std::fclose(file.release()) != 0;
-  if (failed) {
-    PrintTraceError(*path);
+  const int error = file->Close();
+  file.reset();
+  if (error != 0) {
+    PrintTraceError(*path, error);
     return false;
   }
   return true;

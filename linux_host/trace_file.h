@@ -2,25 +2,22 @@
 // either failure reported on stderr.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "linux_host/output_file.h"
+
 namespace host {
 
-struct TraceFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-using TraceFile = std::unique_ptr<std::FILE, TraceFileCloser>;
+using TraceFile = std::unique_ptr<OutputFile>;
 
 // Opens path for writing into file, when a path is given. On failure prints
 // the error line and returns false.
 bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file);
 
-// Closes an open file. pc::When anything written to it was lost, prints the error
-// line and returns false.
+// Closes an open file. When anything written to it was lost, prints the error
+// line, with the reason of the first failure, and returns false.
 bool CloseTraceFile(const std::optional<std::string>& path, TraceFile& file);
 
 }  // namespace host

@@ -16,9 +16,9 @@
 #include "linux_host/hosts.h"
 #include "linux_host/picture_mailbox.h"
 #include "linux_host/picture_render.h"
+#include "linux_host/run_signals.h"
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_keys.h"
-#include "linux_host/terminal_break.h"
 #include "linux_host/window_presenter.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -275,8 +275,10 @@ void WarnIfOffScreen() {
 int RunWindow(const HostOptions& options, const pc::Program& program) {
   if (const std::optional<std::string> no_driver = ChooseVideoDriver()) return NoWindow(*no_driver);
 
-  // Before SDL starts any thread, so that only the watcher takes SIGINT.
-  TerminalBreak terminal_break;
+  // Before SDL starts any thread, so that only the watcher takes the signals;
+  // SDL's own handlers would turn SIGTERM into a window close.
+  RunSignals run_signals;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
   const SdlShutdown sdl;
 
@@ -302,11 +304,12 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   pc::RunResult result;
   std::thread program_thread([&] { result = machine.Run(program); });
-  terminal_break.Watch([&machine] { machine.PressBreak(); });
+  run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
   WindowLoop(machine, *presenter, feed, mailbox, picture_event, run_end_event).Run();
   program_thread.join();
-  terminal_break.Stop();
+  run_signals.Stop();
 
+  ReportStop(result);
   if (!run.CloseTrace()) return kNoWindowStatus;
   return result.status;
 }

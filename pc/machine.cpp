@@ -90,7 +90,16 @@ void Machine::PressBreak() {
 }
 
 void Machine::PowerOff() {
-  power_off_.store(true, std::memory_order_relaxed);
+  RequestStop(kPowerOffRequest);
+}
+
+void Machine::Stop(int status) {
+  RequestStop(status);
+}
+
+void Machine::RequestStop(int request) {
+  int none = kNoStopRequest;
+  stop_request_.compare_exchange_strong(none, request, std::memory_order_relaxed);
   clock_.Interrupt();
 }
 
@@ -330,9 +339,14 @@ void Machine::BreakTest() {
   End(RunResult::End::kExited, 255);
 }
 
-void Machine::EndPoweredOff() {
-  if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "poweroff");
-  End(RunResult::End::kPoweredOff, 255);
+void Machine::EndStopped() {
+  const int request = stop_request_.load(std::memory_order_relaxed);
+  if (request == kPowerOffRequest) {
+    if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "poweroff");
+    End(RunResult::End::kPoweredOff, 255);
+  }
+  if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "stop");
+  End(RunResult::End::kStopped, request);
 }
 
 void Machine::End(RunResult::End how, int status) {

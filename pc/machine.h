@@ -46,8 +46,11 @@ struct RunResult {
     kExited,      // the program called ExitProgram(status)
     kTimeLimit,   // the clock reached the time limit first
     kPoweredOff,  // the host ended it (window closed); status is 255
+    kStopped,     // the host stopped it with a status of its own (a signal)
   } end = End::kExited;
-  int status = 0;  // the program's exit status; 255 when powered off, 0 at the time limit
+  // The program's exit status; 255 when powered off, the host's when stopped, 0
+  // at the time limit.
+  int status = 0;
 };
 
 // Told of what happens on the machine; called on the program's thread.
@@ -82,6 +85,9 @@ class Machine {
   void PressKey(PcKey key);
   void PressBreak();
   void PowerOff();
+  // Ends the run as PowerOff does, at the program's next step, but as kStopped
+  // with `status`. The first of PowerOff and Stop wins.
+  void Stop(int status);
 
   // Inspection, for hosts (from observer calls) and tests.
   Dots Now() const;
@@ -134,10 +140,12 @@ class Machine {
   void EnterKey(PcKey key);
   void DrainInbox();
   void CheckPowerOff() {
-    if (power_off_.load(std::memory_order_relaxed)) [[unlikely]]
-      EndPoweredOff();
+    if (stop_request_.load(std::memory_order_relaxed) != kNoStopRequest) [[unlikely]]
+      EndStopped();
   }
-  [[noreturn]] void EndPoweredOff();
+  // Ends the run as the host asked: powered off or stopped.
+  [[noreturn]] void EndStopped();
+  void RequestStop(int request);
   // DOS's break test: with a break pending, "^C" CR LF and exit status 255.
   void BreakTest();
   [[noreturn]] void End(RunResult::End how, int status);
@@ -169,7 +177,10 @@ class Machine {
   std::mutex inbox_mutex_;
   std::vector<KeyInput> inbox_;
   std::atomic<bool> inbox_filled_ = false;
-  std::atomic<bool> power_off_ = false;
+  // kNoStopRequest, kPowerOffRequest or the status that Stop gave.
+  static constexpr int kNoStopRequest = -1;
+  static constexpr int kPowerOffRequest = -2;
+  std::atomic<int> stop_request_ = kNoStopRequest;
 };
 
 }  // namespace pc

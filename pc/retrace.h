@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "pc/dot_clock.h"
 
@@ -19,6 +20,9 @@ inline constexpr Dots kRetraceLines = 2;
 constexpr Dots RetraceStartTime(std::uint64_t n) {
   return (n - 1) * kDotsPerFrame + kRetraceStartLine * kDotsPerLine;
 }
+// The last retrace start whose time the clock can count.
+inline constexpr std::uint64_t kLastCountableFrame =
+    (std::numeric_limits<Dots>::max() - kRetraceStartLine * kDotsPerLine) / kDotsPerFrame + 1;
 constexpr bool InRetrace(Dots time) {
   const Dots line = (time % kDotsPerFrame) / kDotsPerLine;
   return line >= kRetraceStartLine && line < kRetraceStartLine + kRetraceLines;

@@ -104,6 +104,20 @@ std::vector<RunCase> RunCases() {
                      options});
   }
   {
+    // A value that only looks like an option, and one given with "=", are values.
+    host::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
+    options.trace_file = "--frames";
+    options.frames_dir = "-out";
+    cases.push_back(
+        {{"--headless", "--key", "1s:space", "--trace=--frames", "--frames", "-out"}, options});
+  }
+  {
+    // Below a dot, a time limit is rounded up to one, not down to 0.
+    host::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
+    options.time_limit = 3;
+    cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", "0.0000001s"}, options});
+  }
+  {
     host::HostOptions options;
     options.scale = 1;
     cases.push_back({{"--refresh", "vga", "--aspect", "4:3", "--scale", "1"}, options});
@@ -167,6 +181,22 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
       {{"--bogus"}, R"(intro: unknown option "--bogus" (see intro --help))"},
       {{"--headless", "--key", "1s:a", "-x"}, R"(intro: unknown option "-x" (see intro --help))"},
       {{"run"}, R"(intro: unexpected argument "run" (intro takes only options; see intro --help))"},
+      // One dash: CLI11 alone would read "-headless" as -h and print the help.
+      {{"-headless", "--key", "1s:space"},
+       R"(intro: unknown option "-headless" (did you mean --headless? see intro --help))"},
+      {{"--headless", "-key", "1s:space"},
+       R"(intro: unknown option "-key" (did you mean --key? see intro --help))"},
+      {{"-hx"}, R"(intro: unknown option "-hx" (see intro --help))"},
+      // An option's name is never its value.
+      {{"--trace", "--frames", "out"},
+       R"(intro: --trace needs a FILE, not the option "--frames" (see intro --help))"},
+      {{"--trace", "--fullscreen"},
+       R"(intro: --trace needs a FILE, not the option "--fullscreen" (see intro --help))"},
+      {{"--headless", "--frames", "--key", "1s:a"},
+       R"(intro: --frames needs a DIR, not the option "--key" (see intro --help))"},
+      {{"--headless", "--key", "--time-limit=1s"},
+       R"(intro: --key needs a WHEN:KEY, not the option "--time-limit=1s" (see intro --help))"},
+      {{"--scale", "-h"}, R"(intro: --scale needs an N, not the option "-h" (see intro --help))"},
       {{"--scale", "0"}, R"(intro: --scale "0": expected a whole number from 1 to 16)"},
       {{"--scale", "17"}, R"(intro: --scale "17": expected a whole number from 1 to 16)"},
       {{"--scale", "2x"}, R"(intro: --scale "2x": expected a whole number from 1 to 16)"},
@@ -207,6 +237,8 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
           "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
+    // Each --key takes one WHEN:KEY; it is the option that repeats.
+    EXPECT_EQ(result.text.find("..."), std::string::npos) << result.text;
   }
 }
 

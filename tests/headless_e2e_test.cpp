@@ -1,17 +1,23 @@
 // Runs the built `intro` program headless, as a user would, and checks its exit
 // status, its messages, its trace and its frames.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/trace_capture.h"
 #include "tools/logo_tables/png_reader.h"
@@ -42,17 +48,51 @@ std::string ShellQuoted(const std::string& text) {
 
 class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
-  Outcome RunIntro(const std::vector<std::string>& arguments) const {
+  // Runs the program through the shell, its output to `output` (a redirection
+  // or a pipe), its errors to a file.
+  Outcome RunIntro(const std::vector<std::string>& arguments,
+                   const std::string& output = ">/dev/null") const {
     std::string command = ShellQuoted(INTRO_PROGRAM);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    const fs::path errors = folder_ / "stderr.txt";
-    command += " >/dev/null 2>" + ShellQuoted(errors.string());
-    const int wait_status = std::system(command.c_str());
+    command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
+    // The program's own status, also when its output goes into a pipe.
+    const std::string script = command + "; exit ${PIPESTATUS[0]}";
+    const int wait_status = std::system(("bash -c " + ShellQuoted(script)).c_str());
     Outcome outcome;
     if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
-    outcome.error_output = ReadFile(errors);
+    outcome.error_output = ReadFile(ErrorsPath());
     return outcome;
   }
+
+  // Starts the program with its errors to a file; its process id.
+  pid_t StartIntro(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> words = {INTRO_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrorsPath().c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, INTRO_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+  }
+
+  Outcome WaitForIntro(pid_t pid) const {
+    int wait_status = 0;
+    Outcome outcome;
+    if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
+      outcome.status = WEXITSTATUS(wait_status);
+    }
+    outcome.error_output = ReadFile(ErrorsPath());
+    return outcome;
+  }
+
+  fs::path ErrorsPath() const { return folder_ / "stderr.txt"; }
 
   std::vector<TraceLine> ReadTrace(const fs::path& path) const {
     return test_support::ParseTrace(ReadFile(path));
@@ -280,6 +320,135 @@ TEST_F(HeadlessRunTest, AFrameThatCannotBeWrittenIsReportedOnce) {
                                       ": Is a directory; no frames were written after it\n");
   EXPECT_TRUE(fs::exists(frames / "000004.png"));
   EXPECT_FALSE(fs::exists(frames / "000006.png"));
+}
+
+// Every frame file in `frames`, numbered from 1 without a gap, is a whole PNG;
+// how many there are.
+std::uint64_t ExpectWholeFrames(const fs::path& frames) {
+  std::uint64_t count = 0;
+  for (const auto& entry : fs::directory_iterator(frames)) {
+    ++count;
+    const PngReadResult read = ReadIndexedPng(entry.path().string());
+    EXPECT_EQ(read.error, "") << entry.path();
+  }
+  for (std::uint64_t frame = 1; frame <= count; ++frame) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(frame));
+    EXPECT_TRUE(fs::exists(frames / name)) << name;
+  }
+  return count;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int status;
+  std::vector<std::string> last_events;
+  std::string error_output;
+};
+
+// Failure messages name the case.
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HeadlessSignalTest : public HeadlessRunTest,
+                           public ::testing::WithParamInterface<SignalCase> {};
+
+// Mid-run, with frames and a trace being written: Ctrl+C in the terminal is the
+// break key; SIGTERM and SIGHUP stop the run. Every file is whole either way.
+TEST_P(HeadlessSignalTest, EndsTheRunWithWholeFiles) {
+  const SignalCase& c = GetParam();
+  const fs::path frames = folder_ / "frames";
+  const fs::path trace_path = folder_ / "run.trace";
+  const pid_t pid = StartIntro({"--headless", "--key", "1000s:space", "--frames", frames.string(),
+                                "--trace", trace_path.string()});
+  ASSERT_GT(pid, 0);
+  // Into the frame loop, with frames coming fast.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(frames / "000100.png") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, c.signal);
+  const Outcome outcome = WaitForIntro(pid);
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.error_output, c.error_output);
+
+  const std::string trace = ReadFile(trace_path);
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), '\n');
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_GE(lines.size(), c.last_events.size());
+  for (std::size_t i = 0; i < c.last_events.size(); ++i) {
+    EXPECT_EQ(lines[lines.size() - c.last_events.size() + i].event, c.last_events[i]);
+  }
+  // The run ended long before its key, and wrote the frame it ended on.
+  EXPECT_LT(lines.back().microseconds, 1'000'000'000u);
+  EXPECT_GT(ExpectWholeFrames(frames), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, HeadlessSignalTest,
+    ::testing::Values(
+        SignalCase{"sigint", SIGINT, 255, {"console 5e 43 0d 0a", "exit 255"}, ""},
+        SignalCase{"sigterm", SIGTERM, 143, {"stop", "exit 143"}, "intro: stopped by SIGTERM\n"},
+        SignalCase{"sighup", SIGHUP, 129, {"stop", "exit 129"}, "intro: stopped by SIGHUP\n"}),
+    test_support::CaseName());
+
+struct WriteErrorCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string output;  // where the program's output goes
+  std::string error_output;
+};
+
+TEST_F(HeadlessRunTest, AWriteThatFailsIsOneLineWithItsReasonAndStatus1) {
+  const WriteErrorCase cases[] = {
+      {"full disk",
+       {"--headless", "--key", "1s:space", "--trace", "/dev/full"},
+       ">/dev/null",
+       "intro: cannot write the trace file \"/dev/full\": No space left on device\n"},
+      {"closed pipe",
+       {"--headless", "--key", "1s:space", "--trace", "/dev/stdout"},
+       "| head -1 >/dev/null",
+       "intro: cannot write the trace file \"/dev/stdout\": Broken pipe\n"},
+      {"help",
+       {"--help"},
+       ">/dev/full",
+       "intro: cannot write the output: No space left on device\n"},
+      {"version",
+       {"--version"},
+       ">/dev/full",
+       "intro: cannot write the output: No space left on device\n"},
+  };
+  for (const WriteErrorCase& c : cases) {
+    const Outcome outcome = RunIntro(c.arguments, c.output);
+    EXPECT_EQ(outcome.status, 1) << c.name;
+    EXPECT_EQ(outcome.error_output, c.error_output) << c.name;
+  }
+}
+
+TEST_F(HeadlessRunTest, FramesOverAnEarlierRunReplaceItsFramesOnly) {
+  const fs::path frames = folder_ / "frames";
+  ASSERT_EQ(RunIntro({"--headless", "--key", "2s:space", "--frames", frames.string()}).status, 0);
+  const std::uint64_t first_run = ExpectWholeFrames(frames);
+  std::ofstream(frames / "notes.txt") << "kept";
+  std::ofstream(frames / "cover.png") << "kept";
+  ASSERT_EQ(RunIntro({"--headless", "--key", "1s:space", "--frames", frames.string()}).status, 0);
+  fs::remove(frames / "notes.txt");
+  fs::remove(frames / "cover.png");
+  const std::uint64_t second_run = ExpectWholeFrames(frames);
+  EXPECT_GT(second_run, 0u);
+  EXPECT_LT(second_run, first_run);
+}
+
+TEST_F(HeadlessRunTest, AKeyPastTheLastCountableFrameNeverComes) {
+  const Outcome outcome =
+      RunIntro({"--headless", "--key", "f51355078156208:space", "--time-limit", "0.0000001s"});
+  EXPECT_EQ(outcome.status, 124);
+  EXPECT_EQ(outcome.error_output,
+            "intro: stopped at the time limit of 0.000001s of virtual time; the intro ends only "
+            "on a key, and none came before it\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,15 +231,58 @@ TEST_F(ConsoleTest, BreakFromAnotherThreadEndsTheProgram) {
   EXPECT_TRUE(codes_.empty());
 }
 
-TEST_F(ConsoleTest, PowerOffFromAnotherThreadEndsAProgramThatPollsForever) {
-  RecordTrace();
-  const RunResult result = RunWithHost(machine_, PollForever, [&] { machine_.PowerOff(); });
-  EXPECT_EQ(result.end, RunResult::End::kPoweredOff);
-  EXPECT_EQ(result.status, 255);
-  const std::string trace = Trace();
-  const std::size_t poweroff = trace.rfind(" poweroff\n");
-  ASSERT_NE(poweroff, std::string::npos);
-  EXPECT_EQ(trace.substr(trace.find(' ', poweroff + 1)), " exit 255\n");
+// The host's ways to end a program that never ends by itself; the first wins.
+struct HostEndCase {
+  const char* name;
+  std::function<void(Machine&)> end;
+  RunResult::End expected_end;
+  int expected_status;
+  std::vector<std::string> last_events;
+};
+
+TEST_F(ConsoleTest, TheHostEndsAProgramThatPollsForeverFromAnotherThread) {
+  const HostEndCase cases[] = {
+      {"power off",
+       [](Machine& m) { m.PowerOff(); },
+       RunResult::End::kPoweredOff,
+       255,
+       {"poweroff", "exit 255"}},
+      {"stop",
+       [](Machine& m) { m.Stop(143); },
+       RunResult::End::kStopped,
+       143,
+       {"stop", "exit 143"}},
+      {"stop, then power off",
+       [](Machine& m) {
+         m.Stop(129);
+         m.PowerOff();
+       },
+       RunResult::End::kStopped,
+       129,
+       {"stop", "exit 129"}},
+      {"power off, then stop",
+       [](Machine& m) {
+         m.PowerOff();
+         m.Stop(143);
+       },
+       RunResult::End::kPoweredOff,
+       255,
+       {"poweroff", "exit 255"}},
+  };
+  for (const HostEndCase& c : cases) {
+    test_support::TraceCapture trace;
+    VirtualClock clock;
+    Machine machine(clock);
+    machine.SetTrace(trace.file());
+    const RunResult result = RunWithHost(machine, PollForever, [&] { c.end(machine); });
+    EXPECT_EQ(result.end, c.expected_end) << c.name;
+    EXPECT_EQ(result.status, c.expected_status) << c.name;
+    const std::vector<test_support::TraceLine> lines = trace.Lines();
+    ASSERT_GE(lines.size(), 2u) << c.name;
+    EXPECT_EQ((std::vector<std::string>{lines[lines.size() - 2].event, lines.back().event}),
+              c.last_events)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ TEST(FormatDurationTest, UsesTheLargestWholeUnit) {
       {kDotsPerSecond * 3 / 2, "1.5s"},
       {250 * kDotsPerMillisecond, "250ms"},
       {0, "0ms"},
-      {26, "0.000001s"},
+      // Rounded up to the microsecond: a time above 0 never reads as 0s.
+      {25, "0.000001s"},
+      {26, "0.000002s"},
+      {3, "0.000001s"},
+      {kDotsPerSecond + 1, "1.000001s"},
   };
   for (const auto& [dots, text] : cases) EXPECT_EQ(host::FormatDuration(dots), text) << dots;
 }

@@ -1,0 +1,35 @@
+// A file written through stdio that keeps the reason of its first failed write:
+// errno read later (at the close, after other calls) would name some other
+// failure, or none. A closed pipe (EPIPE, with SIGPIPE ignored) is one such failure.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace host {
+
+class OutputFile {
+ public:
+  // Creates or truncates `path`; nothing, with errno set, when it cannot.
+  static std::unique_ptr<OutputFile> Create(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+  // Flushes and closes the file; the errno of its first failure, or 0. After a
+  // failed write the rest is dropped without further tries.
+  int Close();
+
+ private:
+  explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
+  static ssize_t WriteCookie(void* cookie, const char* data, std::size_t size);
+  static int CloseCookie(void* cookie);
+
+  int descriptor_;
+  std::FILE* stream_ = nullptr;
+  int error_ = 0;
+};
+
+}  // namespace host
