@@ -364,6 +364,32 @@ class WindowTest(XvfbTest):
         self.assertEqual([line[1:] for line in lines[-2:]], [["poweroff"], ["exit", "255"]])
         self.assertNotIn(["mode", "03"], [line[1:] for line in lines])
 
+    def test_sigterm_and_sighup_stop_the_run_with_a_whole_trace(self):
+        for signal_number, name in ((15, "SIGTERM"), (1, "SIGHUP")):
+            with self.subTest(signal=name):
+                trace = os.path.join(self.tmp.name, f"{name}.trace")
+                process, _ = self.Start("--trace", trace)
+                time.sleep(1.0)
+                process.send_signal(signal_number)
+                status, _, err = self.Finish(process)
+                self.assertEqual(status, 128 + signal_number, err)
+                self.assertEqual(err, f"intro: stopped by {name}\n")
+                with open(trace) as text:
+                    self.assertTrue(text.read().endswith("\n"))
+                lines = self.Trace(os.path.basename(trace))
+                self.assertEqual([line[1:] for line in lines[-2:]],
+                                 [["stop"], ["exit", str(128 + signal_number)]])
+                WaitFor("the window to go", lambda: WindowGone(self.xvfb.display))
+
+    def test_a_trace_that_cannot_be_written_is_named_with_its_reason(self):
+        process, window = self.Start("--trace", "/dev/full")
+        time.sleep(1.0)
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, 'intro: cannot write the trace file "/dev/full": '
+                              "No space left on device\n")
+
     def test_hotkeys_stay_with_the_host(self):
         trace = os.path.join(self.tmp.name, "hotkeys.trace")
         process, window = self.Start("--trace", trace, cwd=self.tmp.name)
