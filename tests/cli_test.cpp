@@ -196,6 +196,8 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        R"(intro: --frames needs a DIR, not the option "--key" (see intro --help))"},
       {{"--headless", "--key", "--time-limit=1s"},
        R"(intro: --key needs a WHEN:KEY, not the option "--time-limit=1s" (see intro --help))"},
+      // A control character in a value is written out, so the message stays one line.
+      {{"--headless", "--key", "1s:a\nb"}, R"(intro: --key "1s:a\x0Ab": unknown key "a\x0Ab")"},
       {{"--scale", "-h"}, R"(intro: --scale needs an N, not the option "-h" (see intro --help))"},
       {{"--scale", "0"}, R"(intro: --scale "0": expected a whole number from 1 to 16)"},
       {{"--scale", "17"}, R"(intro: --scale "17": expected a whole number from 1 to 16)"},

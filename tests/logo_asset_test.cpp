@@ -229,6 +229,12 @@ TEST_F(LogoPngTest, FileThatIsNoPngIsNamed) {
   EXPECT_EQ(ReadIndexedPng("assets/logo_tables.h").error.rfind("is not a readable PNG: ", 0), 0u);
 }
 
+TEST_F(LogoPngTest, FileClaimingAMillionPixelsASideIsRefusedBeforeItsPixelsAreHeld) {
+  const PngReadResult read =
+      ReadIndexedPng("tests/fuzz/seeds/png_reader/crash_a_million_pixels_a_side.png");
+  EXPECT_EQ(read.error.rfind("is not a readable PNG: ", 0), 0u) << read.error;
+}
+
 TEST_F(LogoPngTest, TrueColourFileBreaksTheFormatRule) {
   const std::string path = (folder_ / "rgb.png").string();
   png_image image{};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the intro need,
-# leaving alone those already installed. Usage: tools/install-deps.sh [--tests]
+# leaving alone those already installed. Usage: tools/install-deps.sh [--tests | --checks]
+# --checks: clang with libFuzzer for the fuzz targets (tools/fuzz.sh) and valgrind.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev)
@@ -10,6 +11,8 @@ if [[ "${1:-}" == "--tests" ]]; then
   # runs intro.com in the DOS tests.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox)
+elif [[ "${1:-}" == "--checks" ]]; then
+  packages+=(clang libclang-rt-14-dev valgrind)
 fi
 
 missing=()

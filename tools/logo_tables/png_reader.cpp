@@ -10,6 +10,9 @@
 
 namespace {
 
+// Far above the logo and the frames (640 x 400), far below what memory holds.
+constexpr png_uint_32 kMaxSide = 4096;
+
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -40,6 +43,8 @@ bool ReadPng(FILE* file, IndexedPicture& picture, std::vector<png_bytep>& rows,
     return false;
   }
   png_init_io(png, file);
+  // A header may claim up to 2^31 pixels a side; the pixels are held in memory.
+  png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, info);
   picture.width = static_cast<int>(png_get_image_width(png, info));
   picture.height = static_cast<int>(png_get_image_height(png, info));

@@ -1,0 +1,65 @@
+// Fuzz target: the `intro` command line. The input is split at NUL bytes into
+// arguments. Whatever they are, the parser returns (no crash, no exception) and
+// a refusal is one line of its own; each argument also goes through the time
+// and key readers on their own, and a time read is formatted back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linux_host/cli.h"
+#include "linux_host/time_text.h"
+#include "pc/keys.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckAlone(std::string_view argument) {
+  if (const std::optional<pc::Dots> duration = host::ParseDuration(argument)) {
+    const std::string text = host::FormatDuration(*duration);
+    Require(!text.empty() && (*duration == 0 || text != "0s"));
+  }
+  host::ParseWhen(argument);
+  pc::ParseKeyName(argument);
+  pc::SplitKeyName(argument);
+  const std::size_t colon = argument.find(':');
+  if (colon != std::string_view::npos) {
+    host::ParseWhen(argument.substr(0, colon));
+    pc::ParseKeyName(argument.substr(colon + 1));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.emplace_back();
+    } else {
+      arguments.back() += static_cast<char>(data[i]);
+    }
+  }
+  for (const std::string& argument : arguments) CheckAlone(argument);
+
+  const host::CommandLine result = host::ParseCommandLine(arguments);
+  switch (result.action) {
+    case host::CommandLine::Action::kFail:
+      Require(result.text.starts_with("intro: "));
+      Require(result.text.find('\n') == std::string::npos);
+      break;
+    case host::CommandLine::Action::kPrint:
+      Require(!result.text.empty() && result.text.back() == '\n');
+      break;
+    case host::CommandLine::Action::kRun:
+      Require(!result.options.headless || !result.options.keys.empty());
+      Require(result.options.time_limit > 0);
+      break;
+  }
+  return 0;
+}
