@@ -45,6 +45,10 @@ bool ReadPng(FILE* file, IndexedPicture& picture, std::vector<png_bytep>& rows,
   png_init_io(png, file);
   // A header may claim up to 2^31 pixels a side; the pixels are held in memory.
   png_set_user_limits(png, kMaxSide, kMaxSide);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // A fuzzer seldom gets a chunk's checksum right: let it reach what follows.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
   png_read_info(png, info);
   picture.width = static_cast<int>(png_get_image_width(png, info));
   picture.height = static_cast<int>(png_get_image_height(png, info));
