@@ -382,13 +382,19 @@ class WindowTest(XvfbTest):
                 WaitFor("the window to go", lambda: WindowGone(self.xvfb.display))
 
     def test_a_trace_that_cannot_be_written_is_named_with_its_reason(self):
-        process, window = self.Start("--trace", "/dev/full")
-        time.sleep(1.0)
-        self.Key(window, "space")
-        status, _, err = self.Finish(process)
-        self.assertEqual(status, 1, err)
-        self.assertEqual(err, 'intro: cannot write the trace file "/dev/full": '
-                              "No space left on device\n")
+        # A full disk, and a pipe whose reader has gone (the trace on stdout, which
+        # this test closes): each is one line with its reason, not SIGPIPE.
+        for path, reason in (("/dev/full", "No space left on device"),
+                             ("/dev/stdout", "Broken pipe")):
+            with self.subTest(trace=path):
+                process, window = self.Start("--trace", path)
+                process.stdout.close()
+                time.sleep(1.0)
+                self.Key(window, "space")
+                process.wait(timeout=5.0)
+                err = process.stderr.read()
+                self.assertEqual(process.returncode, 1, err)
+                self.assertEqual(err, f'intro: cannot write the trace file "{path}": {reason}\n')
 
     def test_hotkeys_stay_with_the_host(self):
         trace = os.path.join(self.tmp.name, "hotkeys.trace")
