@@ -104,7 +104,7 @@ std::string FormatDuration(pc::Dots duration) {
     // Seconds with six decimals, rounded up so that no time above 0 reads as
     // 0s, then without the trailing zeros.
     std::uint64_t us = pc::DotsToMicroseconds(duration);
-    if (us * pc::kDotsPerMillisecond < duration * 1000) ++us;
+    if (duration % pc::kDotsPerMillisecond * 1000 % pc::kDotsPerMillisecond != 0) ++us;
     int length = std::snprintf(text, sizeof text, "%llu.%06llu",
                                static_cast<unsigned long long>(us / 1'000'000),
                                static_cast<unsigned long long>(us % 1'000'000));

@@ -11,8 +11,10 @@ using Dots = std::uint64_t;
 inline constexpr Dots kDotsPerSecond = 25'175'000;
 inline constexpr Dots kDotsPerMillisecond = 25'175;
 
+// Whole microseconds, rounded down; split so that no time overflows on the way.
 constexpr std::uint64_t DotsToMicroseconds(Dots dots) {
-  return dots * 1000 / 25'175;
+  return dots / kDotsPerMillisecond * 1000 +
+         dots % kDotsPerMillisecond * 1000 / kDotsPerMillisecond;
 }
 constexpr Dots MicrosecondsToDots(std::uint64_t us) {
   return (us * 25'175 + 999) / 1000;

@@ -82,6 +82,8 @@ TEST(FormatDurationTest, UsesTheLargestWholeUnit) {
       {26, "0.000002s"},
       {3, "0.000001s"},
       {kDotsPerSecond + 1, "1.000001s"},
+      // Past 23 years a product in microseconds would overflow 64 bits.
+      {kDotsPerSecond * 900'000'000 + kDotsPerSecond / 2, "900000000.5s"},
   };
   for (const auto& [dots, text] : cases) EXPECT_EQ(host::FormatDuration(dots), text) << dots;
 }

@@ -21,8 +21,9 @@ void Require(bool condition) {
 
 void CheckAlone(std::string_view argument) {
   if (const std::optional<pc::Dots> duration = host::ParseDuration(argument)) {
-    const std::string text = host::FormatDuration(*duration);
-    Require(!text.empty() && (*duration == 0 || text != "0s"));
+    // The text reads back as the duration, rounded up by less than a microsecond.
+    const std::optional<pc::Dots> read_back = host::ParseDuration(host::FormatDuration(*duration));
+    Require(read_back && *read_back >= *duration && *read_back - *duration <= 26);
   }
   host::ParseWhen(argument);
   pc::ParseKeyName(argument);
