@@ -1,0 +1,264 @@
+#!/usr/bin/python3
+"""The one-file page intro.html in a real browser: Debian's Chromium, headless, driven
+through chromium-driver with selenium. The page comes from a server of the test's
+own on 127.0.0.1 (and once from a file:// address); its canvas is compared with
+the frames of a native headless run, its keys and break key end the run with the
+right status, and its pictures come at the VGA's 70 Hz.
+
+Usage: web_page_test.py PATH_TO_INTRO PATH_TO_INTRO_HTML
+
+Needs chromium, chromium-driver, python3-selenium and python3-pil. A missing page,
+browser or driver fails the test with a message that says what is missing.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from PIL import Image
+
+INTRO = None
+PAGE = None
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+WIDTH, HEIGHT = 320, 200
+LOGO = (21, 35, 309, 137)  # left, top, right, bottom (exclusive) in mode 0x13
+BAND_TOP, BAND_ROWS = 185, 8
+SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
+FRAME_INTERVAL_MS = 449 * 800 / 25175  # 14.268 ms: 449 lines of 800 dots at 25.175 MHz
+
+# The canvas as the picture it shows: the centre of each pre-scaled pixel,
+# as RGB bytes in base64, with the picture's size.
+READ_PICTURE = """
+const screen = document.getElementById('screen');
+const width = arguments[0], height = arguments[1];
+const stepX = screen.width / width, stepY = screen.height / height;
+const data = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+let bytes = '';
+for (let y = 0; y < height; ++y) {
+  const row = Math.floor(y * stepY + stepY / 2) * screen.width;
+  for (let x = 0; x < width; ++x) {
+    const at = (row + Math.floor(x * stepX + stepX / 2)) * 4;
+    bytes += String.fromCharCode(data[at], data[at + 1], data[at + 2]);
+  }
+}
+return btoa(bytes);
+"""
+
+
+def Need(path, package):
+    if not os.path.exists(path):
+        raise AssertionError(f"{path} is missing: install Debian's {package}")
+
+
+def NativeRun(key, status, folder):
+    """The native headless run with `key`, its frames in `folder`, sorted by number."""
+    run = subprocess.run([INTRO, "--headless", "--key", key, "--frames", folder], timeout=120,
+                         stdout=subprocess.DEVNULL)
+    if run.returncode != status:
+        raise AssertionError(f"the native run with {key} ended with {run.returncode}")
+    return sorted(os.path.join(folder, name) for name in os.listdir(folder))
+
+
+def Rgb(path):
+    return Image.open(path).convert("RGB").tobytes()
+
+
+def Region(rgb, left, top, right, bottom, width=WIDTH):
+    return b"".join(rgb[(y * width + left) * 3:(y * width + right) * 3]
+                    for y in range(top, bottom))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    """A static server on 127.0.0.1 for a folder that holds intro.html alone."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/intro.html"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def StartBrowser(profile):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=1024,800", f"--user-data-dir={profile}"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+class WebPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.isfile(PAGE):
+            raise AssertionError(f"{PAGE} is missing: build it first with "
+                                 "`cmake --workflow --preset web`")
+        Need(CHROMIUM, "chromium")
+        Need(CHROMEDRIVER, "chromium-driver")
+        try:
+            import selenium  # noqa: F401
+        except ImportError as error:
+            raise AssertionError("selenium is missing: install Debian's python3-selenium") \
+                from error
+        cls.scratch = tempfile.mkdtemp(prefix="web_page_test.")
+        served = os.path.join(cls.scratch, "served")
+        os.mkdir(served)
+        shutil.copy(PAGE, os.path.join(served, "intro.html"))
+        cls.server = PageServer(served)
+        cls.native = NativeRun("10s:space", 0, os.path.join(cls.scratch, "space"))
+        cls.native_break = NativeRun("3s:ctrl+break", 255, os.path.join(cls.scratch, "break"))
+        cls.browser = StartBrowser(os.path.join(cls.scratch, "profile"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.stop()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def Open(self, url):
+        self.browser.get(url)
+        self.WaitFor("the first picture", lambda: self.Script("return IntroPage.frameTimes.length"))
+
+    def Script(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def WaitFor(self, what, probe, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = probe()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+    def Picture(self, width=WIDTH, height=HEIGHT):
+        return base64.b64decode(self.Script(READ_PICTURE, width, height))
+
+    def Keys(self, *keys, modifier=None):
+        from selenium.webdriver.common.action_chains import ActionChains
+        actions = ActionChains(self.browser)
+        if modifier:
+            actions.key_down(modifier)
+        for key in keys:
+            actions.send_keys(key)
+        if modifier:
+            actions.key_up(modifier)
+        actions.perform()
+
+    def ExitStatus(self):
+        self.WaitFor("the end of the run",
+                     lambda: self.Script("return IntroPage.exitStatus !== null"))
+        return self.Script("return IntroPage.exitStatus")
+
+    def StatusText(self):
+        return self.Script("return document.getElementById('status').textContent")
+
+    def NativeScrolling(self):
+        """A native frame of the scroller: five seconds in, the key comes at ten."""
+        return Rgb(self.native[350])
+
+    def CheckScrollerPicture(self):
+        picture = self.Picture()
+        self.assertEqual(Region(picture, *LOGO), Region(self.NativeScrolling(), *LOGO),
+                         "the logo differs")
+        band = Region(picture, 0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS)
+        self.assertTrue(band.strip(b"\0"), "the band is empty")
+        native_bands = {Region(Rgb(path), 0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS)
+                        for path in self.native}
+        self.assertIn(band, native_bands, "the band matches no native frame")
+
+    def test_picture_equals_the_native_frames(self):
+        self.Open(self.server.url)
+        time.sleep(SCROLLER_WAIT)
+        self.CheckScrollerPicture()
+        # 4:3 on the page, the canvas a whole multiple of the picture.
+        box = self.Script("const r = document.getElementById('screen').getBoundingClientRect();"
+                          "return [r.width, r.height];")
+        self.assertAlmostEqual(box[0] / box[1], 4 / 3, delta=0.01)
+        size = self.Script("const s = document.getElementById('screen');"
+                           "return [s.width, s.height];")
+        self.assertEqual((size[0] % WIDTH, size[1] % HEIGHT), (0, 0))
+
+    def test_keys_end_the_run_with_status_0(self):
+        from selenium.webdriver.common.keys import Keys
+        for name, keys, modifier in (("space", (" ",), None), ("ctrl+c", ("c",), Keys.CONTROL)):
+            with self.subTest(key=name):
+                self.Open(self.server.url)
+                time.sleep(SCROLLER_WAIT)
+                self.Keys(*keys, modifier=modifier)
+                self.assertEqual(self.ExitStatus(), 0)
+                self.assertIn("exit status 0", self.StatusText())
+                # The closing fade ran and text mode returned: an empty black screen.
+                final = self.Picture(640, 400)
+                self.assertEqual(final.strip(b"\0"), b"")
+
+    def test_ctrl_pause_breaks_with_255_and_play_again_restarts(self):
+        from selenium.webdriver.common.keys import Keys
+        self.Open(self.server.url)
+        time.sleep(SCROLLER_WAIT)
+        self.Keys(Keys.PAUSE, modifier=Keys.CONTROL)
+        self.assertEqual(self.ExitStatus(), 255)
+        self.assertIn("exit status 255", self.StatusText())
+        # "^C" at the cursor on the graphics screen, as in the native run's last picture.
+        picture = self.Picture()
+        echo = Region(Rgb(self.native_break[-1]), 0, 0, 16, 8)
+        self.assertTrue(echo.strip(b"\0"), "the native run shows no ^C")
+        self.assertEqual(Region(picture, 0, 0, 16, 8), echo)
+        self.assertEqual(Region(picture, *LOGO), Region(self.NativeScrolling(), *LOGO))
+
+        shown = self.Script("return IntroPage.frameTimes.length")
+        self.browser.find_element("id", "again").click()
+        self.WaitFor("a new run", lambda: self.Script(
+            "return IntroPage.exitStatus === null && IntroPage.frameTimes.length > arguments[0]",
+            shown + 10))
+        time.sleep(SCROLLER_WAIT)
+        self.CheckScrollerPicture()
+
+    def test_pictures_come_at_70_hz(self):
+        self.Open(self.server.url)
+        time.sleep(1.0)
+        first = self.Script("return IntroPage.frameTimes.length")
+        time.sleep(3.0)
+        times = self.Script("return IntroPage.frameTimes.slice(arguments[0])", first)
+        intervals = [b - a for a, b in zip(times, times[1:])]
+        self.assertGreater(len(intervals), 150)
+        mean = sum(intervals) / len(intervals)
+        self.assertAlmostEqual(mean, FRAME_INTERVAL_MS, delta=0.2)
+
+    def test_plays_from_a_file_address(self):
+        self.Open("file://" + os.path.abspath(PAGE))
+        time.sleep(SCROLLER_WAIT)
+        self.CheckScrollerPicture()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    INTRO, PAGE = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
