@@ -8,9 +8,12 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcli11-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
   # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
-  # runs intro.com in the DOS tests.
+  # runs intro.com in the DOS tests. The web page, which ./test.sh builds with
+  # emscripten: its tests run it in headless Chromium through selenium, and its
+  # trace program under Node.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
-             clang-format python3 python3-pil fonts-dejavu-core dosbox)
+             clang-format python3 python3-pil fonts-dejavu-core dosbox
+             emscripten chromium chromium-driver python3-selenium nodejs)
 elif [[ "${1:-}" == "--checks" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind)
 fi
