@@ -120,6 +120,17 @@ class WebPageTest(unittest.TestCase):
                 raise AssertionError(f"timed out waiting for {what}")
             time.sleep(0.05)
 
+    def Settled(self, script):
+        """What `script` returns once the page's layout has stopped changing."""
+        previous = self.Script(script)
+        for _ in range(50):
+            time.sleep(0.1)
+            current = self.Script(script)
+            if current == previous:
+                return current
+            previous = current
+        raise AssertionError("the page's layout did not settle")
+
     def Picture(self, width=WIDTH, height=HEIGHT):
         return base64.b64decode(self.Script(READ_PICTURE, width, height))
 
@@ -213,6 +224,29 @@ class WebPageTest(unittest.TestCase):
         self.assertGreater(len(intervals), 150)
         mean = sum(intervals) / len(intervals)
         self.assertAlmostEqual(mean, FRAME_INTERVAL_MS, delta=0.2)
+
+    def test_full_screen_on_the_button_and_alt_enter(self):
+        from selenium.webdriver.common.keys import Keys
+        self.Open(self.server.url)
+        full_screen = ("const s = document.getElementById('screen').getBoundingClientRect();"
+                       "const f = document.fullscreenElement;"
+                       "return [f ? f.id : null, s.left, s.top, s.width, s.height,"
+                       "        innerWidth, innerHeight];")
+        self.browser.find_element("id", "fullscreen").click()
+        self.WaitFor("full screen", lambda: self.Script(full_screen)[0] == "stage")
+        owner, left, top, width, height, screen_width, screen_height = self.Settled(full_screen)
+        self.assertEqual(owner, "stage")
+        # 4:3 and centred on the screen, as large as fits.
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
+        self.assertAlmostEqual(left, (screen_width - width) / 2, delta=1)
+        self.assertAlmostEqual(top, (screen_height - height) / 2, delta=1)
+        self.assertTrue(abs(width - screen_width) <= 1 or abs(height - screen_height) <= 1)
+        self.Keys(Keys.ENTER, modifier=Keys.ALT)
+        self.WaitFor("the page again", lambda: self.Script(full_screen)[0] is None)
+        self.Keys(Keys.ENTER, modifier=Keys.ALT)
+        self.WaitFor("full screen again", lambda: self.Script(full_screen)[0] == "stage")
+        # Alt+Enter stays with the page: the intro did not see a key.
+        self.assertIsNone(self.Script("return IntroPage.exitStatus"))
 
     def test_plays_from_a_file_address(self):
         self.Open("file://" + os.path.abspath(PAGE))
