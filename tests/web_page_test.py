@@ -48,7 +48,7 @@ for (let y = 0; y < height; ++y) {
     bytes += String.fromCharCode(data[at], data[at + 1], data[at + 2]);
   }
 }
-return btoa(bytes);
+return [btoa(bytes), IntroPage.runPictures];
 """
 
 
@@ -132,7 +132,12 @@ class WebPageTest(unittest.TestCase):
         raise AssertionError("the page's layout did not settle")
 
     def Picture(self, width=WIDTH, height=HEIGHT):
-        return base64.b64decode(self.Script(READ_PICTURE, width, height))
+        return self.PictureAndCount(width, height)[0]
+
+    def PictureAndCount(self, width=WIDTH, height=HEIGHT):
+        """The picture shown, and how many pictures the run has shown with it."""
+        picture, count = self.Script(READ_PICTURE, width, height)
+        return base64.b64decode(picture), count
 
     def Keys(self, *keys, modifier=None):
         from selenium.webdriver.common.action_chains import ActionChains
@@ -158,14 +163,18 @@ class WebPageTest(unittest.TestCase):
         return Rgb(self.native[350])
 
     def CheckScrollerPicture(self):
-        picture = self.Picture()
+        picture, shown = self.PictureAndCount()
         self.assertEqual(Region(picture, *LOGO), Region(self.NativeScrolling(), *LOGO),
                          "the logo differs")
         band = Region(picture, 0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS)
         self.assertTrue(band.strip(b"\0"), "the band is empty")
-        native_bands = {Region(Rgb(path), 0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS)
-                        for path in self.native}
-        self.assertIn(band, native_bands, "the band matches no native frame")
+        frames = [int(os.path.basename(path)[:-4]) for path in self.native
+                  if Region(Rgb(path), 0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS) == band]
+        self.assertTrue(frames, "the band matches no native frame")
+        # On time, too: the n-th picture of the run shows the band of the native
+        # frame n. A clock whose waits each ended late would show it later.
+        self.assertIn(shown, frames, f"{shown} pictures shown with the band of native frames "
+                      f"{frames}")
 
     def test_picture_equals_the_native_frames(self):
         self.Open(self.server.url)
