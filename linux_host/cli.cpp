@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "linux_host/time_text.h"
 #include "pc/keys.h"
+#include "pc/time_text.h"
 
 namespace host {
 namespace {
@@ -57,7 +57,7 @@ std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledI
   }
   const std::string_view when_text = std::string_view(text).substr(0, colon);
   const std::string_view key_text = std::string_view(text).substr(colon + 1);
-  const std::optional<pc::When> when = ParseWhen(when_text);
+  const std::optional<pc::When> when = pc::ParseWhen(when_text);
   if (!when) {
     return BadValue("--key", text,
                     "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
@@ -81,7 +81,7 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
     options.keys.push_back(input);
   }
   if (app.count("--time-limit") != 0) {
-    const std::optional<pc::Dots> limit = ParseDuration(raw.time_limit);
+    const std::optional<pc::Dots> limit = pc::ParseDuration(raw.time_limit);
     if (!limit || *limit == 0) {
       return BadValue("--time-limit", raw.time_limit,
                       "expected a virtual time above 0, e.g. 30s, 10m or 1h");

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "linux_host/picture_render.h"
 #include "linux_host/png_file.h"
+#include "pc/picture_render.h"
 
 namespace host {
 
@@ -23,7 +23,7 @@ void FrameWriter::OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*re
 
 void FrameWriter::Write(const pc::Machine& machine, std::uint64_t number) {
   if (error_) return;
-  const pc::IndexedImage image = RenderPicture(machine.TakePicture(), machine.rom());
+  const pc::IndexedImage image = pc::RenderPicture(machine.TakePicture(), machine.rom());
   error_ = WritePngFile((directory_ / FrameFileName(number)).string(), image);
 }
 

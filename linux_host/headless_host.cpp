@@ -9,10 +9,10 @@
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
 #include "linux_host/run_signals.h"
-#include "linux_host/time_text.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/retrace.h"
+#include "pc/time_text.h"
 
 namespace host {
 namespace {
@@ -75,7 +75,7 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
           return arrival && *arrival < options.time_limit;
         });
     std::fprintf(stderr, "intro: stopped at the time limit of %s of virtual time; %s\n",
-                 FormatDuration(options.time_limit).c_str(),
+                 pc::FormatDuration(options.time_limit).c_str(),
                  key_came ? "the intro had not ended yet"
                           : "the intro ends only on a key, and none came before it");
     status = kTimeLimitStatus;

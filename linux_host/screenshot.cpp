@@ -4,8 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "linux_host/picture_render.h"
 #include "linux_host/png_file.h"
+#include "pc/picture_render.h"
 
 namespace host {
 
@@ -27,7 +27,7 @@ ScreenshotResult SaveScreenshot(const pc::Picture& picture, const pc::Rom& rom,
   std::error_code error;
   std::filesystem::path path = std::filesystem::absolute(ScreenshotFileName(time), error);
   if (error) return {false, error.message()};
-  if (const auto failure = WritePngFile(path.string(), RenderPicture(picture, rom))) {
+  if (const auto failure = WritePngFile(path.string(), pc::RenderPicture(picture, rom))) {
     return {false, *failure};
   }
   return {true, path.string()};

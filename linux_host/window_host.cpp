@@ -15,12 +15,12 @@
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
 #include "linux_host/picture_mailbox.h"
-#include "linux_host/picture_render.h"
 #include "linux_host/run_signals.h"
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_keys.h"
 #include "linux_host/window_presenter.h"
 #include "pc/machine.h"
+#include "pc/picture_render.h"
 #include "pc/real_clock.h"
 
 namespace host {
@@ -217,7 +217,7 @@ class WindowLoop {
         if (!has_shown_ || !SamePicture(*picture, shown_)) {
           shown_ = *picture;
           has_shown_ = true;
-          presenter_.Show(RenderPicture(shown_, machine_.rom()));
+          presenter_.Show(pc::RenderPicture(shown_, machine_.rom()));
           redraw_ = false;
         }
       }

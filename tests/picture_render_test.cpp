@@ -1,4 +1,4 @@
-#include "linux_host/picture_render.h"
+#include "pc/picture_render.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(RenderPictureTest, GraphicsModeKeepsTheIndicesAndConvertsTheWholeDac) {
   }
   const Rom rom{};
 
-  const IndexedImage image = host::RenderPicture(*picture, rom);
+  const IndexedImage image = pc::RenderPicture(*picture, rom);
 
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.height, 200);
@@ -89,7 +89,7 @@ class TextRenderTest : public ::testing::Test {
 TEST_F(TextRenderTest, DrawsACellWithTheRomGlyphInItsAttributeColours) {
   SetCell(kRow, kColumn, kCharacter, 0x1E);  // yellow on blue
 
-  const IndexedImage image = host::RenderPicture(*picture_, *rom_);
+  const IndexedImage image = pc::RenderPicture(*picture_, *rom_);
 
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
@@ -116,7 +116,7 @@ TEST_F(TextRenderTest, CoversTheWholeScreenFromTheFirstToTheLastCell) {
   SetCell(0, 0, kCharacter, 0x07);
   SetCell(pc::kTextRows - 1, pc::kTextColumns - 1, kCharacter, 0x70);
 
-  const IndexedImage image = host::RenderPicture(*picture_, *rom_);
+  const IndexedImage image = pc::RenderPicture(*picture_, *rom_);
 
   // Row 0 of the glyph is 0x81: its first and last pixel are set.
   EXPECT_EQ(Pixel(image, 0, 0), 0x07);
@@ -132,7 +132,7 @@ TEST_F(TextRenderTest, CoversTheWholeScreenFromTheFirstToTheLastCell) {
 TEST_F(TextRenderTest, CodesBeyondTheRomFontShowAsEmptyCells) {
   SetCell(kRow, kColumn, 200, 0x4F);
 
-  const IndexedImage image = host::RenderPicture(*picture_, *rom_);
+  const IndexedImage image = pc::RenderPicture(*picture_, *rom_);
 
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(image, kColumn * 8 + x, kRow * 16 + y), 0x04);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "intro/run_intro.h"
-#include "linux_host/picture_render.h"
 #include "pc/machine.h"
+#include "pc/picture_render.h"
 #include "web_host/dom_keys.h"
 #include "web_host/paced_clock.h"
 #include "web_host/rgba_image.h"
@@ -34,7 +34,7 @@ bool replay_asked = false;
 
 void ShowPicture(const pc::Machine& machine) {
   static std::vector<std::uint8_t> rgba;
-  const pc::IndexedImage image = host::RenderPicture(machine.TakePicture(), machine.rom());
+  const pc::IndexedImage image = pc::RenderPicture(machine.TakePicture(), machine.rom());
   IndexedToRgba(image, rgba);
   PageShowPicture(rgba.data(), image.width, image.height);
 }

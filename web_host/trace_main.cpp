@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "intro/run_intro.h"
-#include "linux_host/time_text.h"
 #include "pc/clock.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pc/time_text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kFailureStatus = 1;
 bool Schedule(pc::Machine& machine, std::string_view argument) {
   const std::size_t colon = argument.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::optional<pc::When> when = host::ParseWhen(argument.substr(0, colon));
+  const std::optional<pc::When> when = pc::ParseWhen(argument.substr(0, colon));
   const std::optional<pc::KeyInput> key = pc::ParseKeyName(argument.substr(colon + 1));
   if (!when || !key) return false;
   machine.ScheduleInput(*when, *key);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "linux_host/cli.h"
-#include "linux_host/time_text.h"
 #include "pc/keys.h"
+#include "pc/time_text.h"
 
 namespace {
 
@@ -20,17 +20,17 @@ void Require(bool condition) {
 }
 
 void CheckAlone(std::string_view argument) {
-  if (const std::optional<pc::Dots> duration = host::ParseDuration(argument)) {
+  if (const std::optional<pc::Dots> duration = pc::ParseDuration(argument)) {
     // The text reads back as the duration, rounded up by less than a microsecond.
-    const std::optional<pc::Dots> read_back = host::ParseDuration(host::FormatDuration(*duration));
+    const std::optional<pc::Dots> read_back = pc::ParseDuration(pc::FormatDuration(*duration));
     Require(read_back && *read_back >= *duration && *read_back - *duration <= 26);
   }
-  host::ParseWhen(argument);
+  pc::ParseWhen(argument);
   pc::ParseKeyName(argument);
   pc::SplitKeyName(argument);
   const std::size_t colon = argument.find(':');
   if (colon != std::string_view::npos) {
-    host::ParseWhen(argument.substr(0, colon));
+    pc::ParseWhen(argument.substr(0, colon));
     pc::ParseKeyName(argument.substr(colon + 1));
   }
 }

@@ -5,7 +5,7 @@
 #include "pc/picture.h"
 #include "pc/rom.h"
 
-namespace host {
+namespace pc {
 
 inline constexpr int kTextCellWidth = 8;
 inline constexpr int kTextCellHeight = 16;  // the ROM's 8 x 8 glyphs with each row doubled
@@ -13,6 +13,6 @@ inline constexpr int kTextCellHeight = 16;  // the ROM's 8 x 8 glyphs with each 
 // The palette is the DAC in 8-bit components. In text mode a cell's foreground
 // and background are its attribute's low and high nibble, so DAC entries 0-15;
 // codes 128-255, which the ROM font lacks, show as empty cells.
-pc::IndexedImage RenderPicture(const pc::Picture& picture, const pc::Rom& rom);
+IndexedImage RenderPicture(const Picture& picture, const Rom& rom);
 
-}  // namespace host
+}  // namespace pc

@@ -1,24 +1,24 @@
-#include "linux_host/time_text.h"
+#include "pc/time_text.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-namespace host {
+namespace pc {
 namespace {
 
-constexpr pc::Dots kDotsPerMinute = 60 * pc::kDotsPerSecond;
-constexpr pc::Dots kDotsPerHour = 60 * kDotsPerMinute;
+constexpr Dots kDotsPerMinute = 60 * kDotsPerSecond;
+constexpr Dots kDotsPerHour = 60 * kDotsPerMinute;
 constexpr int kMaxFractionDigits = 9;
 
 struct Unit {
   std::string_view suffix;
-  pc::Dots dots;
+  Dots dots;
 };
 // "ms" before "m" and "s", so that the longest suffix wins.
 constexpr std::array<Unit, 4> kUnits{{
-    {"ms", pc::kDotsPerMillisecond},
-    {"s", pc::kDotsPerSecond},
+    {"ms", kDotsPerMillisecond},
+    {"s", kDotsPerSecond},
     {"m", kDotsPerMinute},
     {"h", kDotsPerHour},
 }};
@@ -43,7 +43,7 @@ bool ParseDigits(std::string_view digits, std::uint64_t& value) {
 
 }  // namespace
 
-std::optional<pc::Dots> ParseDuration(std::string_view text) {
+std::optional<Dots> ParseDuration(std::string_view text) {
   const Unit* unit = nullptr;
   for (const Unit& candidate : kUnits) {
     if (text.ends_with(candidate.suffix)) {
@@ -57,7 +57,7 @@ std::optional<pc::Dots> ParseDuration(std::string_view text) {
   const std::string_view whole = number.substr(0, point);
   std::uint64_t whole_value = 0;
   if (!ParseDigits(whole, whole_value)) return std::nullopt;
-  pc::Dots dots = 0;
+  Dots dots = 0;
   if (__builtin_mul_overflow(whole_value, unit->dots, &dots)) return std::nullopt;
   if (point == std::string_view::npos) return dots;
 
@@ -70,26 +70,26 @@ std::optional<pc::Dots> ParseDuration(std::string_view text) {
   for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
   // fraction_value * unit->dots / scale, rounded up, without overflowing 64 bits:
   // split the unit into whole and partial multiples of the scale.
-  const pc::Dots per_scale = unit->dots / scale;
-  const pc::Dots remainder = unit->dots % scale;
-  const pc::Dots fraction_dots =
+  const Dots per_scale = unit->dots / scale;
+  const Dots remainder = unit->dots % scale;
+  const Dots fraction_dots =
       fraction_value * per_scale + (fraction_value * remainder + scale - 1) / scale;
   if (__builtin_add_overflow(dots, fraction_dots, &dots)) return std::nullopt;
   return dots;
 }
 
-std::optional<pc::When> ParseWhen(std::string_view text) {
+std::optional<When> ParseWhen(std::string_view text) {
   if (text.starts_with('f')) {
     std::uint64_t frame = 0;
     if (!ParseDigits(text.substr(1), frame) || frame == 0) return std::nullopt;
-    return pc::When{.kind = pc::When::Kind::kFrame, .frame = frame};
+    return When{.kind = When::Kind::kFrame, .frame = frame};
   }
-  const std::optional<pc::Dots> time = ParseDuration(text);
+  const std::optional<Dots> time = ParseDuration(text);
   if (!time) return std::nullopt;
-  return pc::When{.kind = pc::When::Kind::kTime, .time = *time};
+  return When{.kind = When::Kind::kTime, .time = *time};
 }
 
-std::string FormatDuration(pc::Dots duration) {
+std::string FormatDuration(Dots duration) {
   char text[32];
   if (duration != 0 && duration % kDotsPerHour == 0) {
     std::snprintf(text, sizeof text, "%lluh",
@@ -97,14 +97,14 @@ std::string FormatDuration(pc::Dots duration) {
   } else if (duration != 0 && duration % kDotsPerMinute == 0) {
     std::snprintf(text, sizeof text, "%llum",
                   static_cast<unsigned long long>(duration / kDotsPerMinute));
-  } else if (duration < pc::kDotsPerSecond && duration % pc::kDotsPerMillisecond == 0) {
+  } else if (duration < kDotsPerSecond && duration % kDotsPerMillisecond == 0) {
     std::snprintf(text, sizeof text, "%llums",
-                  static_cast<unsigned long long>(duration / pc::kDotsPerMillisecond));
+                  static_cast<unsigned long long>(duration / kDotsPerMillisecond));
   } else {
     // Seconds with six decimals, rounded up so that no time above 0 reads as
     // 0s, then without the trailing zeros.
-    std::uint64_t us = pc::DotsToMicroseconds(duration);
-    if (duration % pc::kDotsPerMillisecond * 1000 % pc::kDotsPerMillisecond != 0) ++us;
+    std::uint64_t us = DotsToMicroseconds(duration);
+    if (duration % kDotsPerMillisecond * 1000 % kDotsPerMillisecond != 0) ++us;
     int length = std::snprintf(text, sizeof text, "%llu.%06llu",
                                static_cast<unsigned long long>(us / 1'000'000),
                                static_cast<unsigned long long>(us % 1'000'000));
@@ -116,4 +116,4 @@ std::string FormatDuration(pc::Dots duration) {
   return text;
 }
 
-}  // namespace host
+}  // namespace pc

@@ -9,16 +9,16 @@
 #include "pc/dot_clock.h"
 #include "pc/when.h"
 
-namespace host {
+namespace pc {
 
 // A duration with a unit (ms, s, m or h), rounded up to the next dot; a
 // fraction may have up to nine digits. Nothing for anything else.
-std::optional<pc::Dots> ParseDuration(std::string_view text);
+std::optional<Dots> ParseDuration(std::string_view text);
 
 // A duration, or `f<n>` with n from 1.
-std::optional<pc::When> ParseWhen(std::string_view text);
+std::optional<When> ParseWhen(std::string_view text);
 
 // A duration for messages: "1h", "10m", "30s", "1.5s", "250ms", "0.000123s".
-std::string FormatDuration(pc::Dots duration);
+std::string FormatDuration(Dots duration);
 
-}  // namespace host
+}  // namespace pc
