@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "linux_host/recording_format.h"
 #include "pc/keys.h"
 #include "pc/time_text.h"
 
@@ -13,6 +14,8 @@ namespace host {
 namespace {
 
 constexpr int kMaxScale = 16;
+constexpr int kMinRecordSide = 16;
+constexpr int kMaxRecordSide = 7680;
 
 // What the user typed, before it is checked.
 struct RawArguments {
@@ -21,6 +24,11 @@ struct RawArguments {
   std::string time_limit;
   std::string frames_dir;
   std::string trace_file;
+  std::vector<std::string> records;
+  std::string record_size;
+  std::string shot;
+  std::string until;
+  bool quiet = false;
   std::string refresh;
   std::string aspect;
   std::string scale;
@@ -72,6 +80,63 @@ std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledI
   return std::nullopt;
 }
 
+// Checks --record-size WxH: even sides, as 4:2:0 video needs.
+std::optional<std::string> ParseRecordSize(const std::string& text, HostOptions& options) {
+  const std::string problem = "expected an even width and height from 16 to 7680, e.g. 1280x960";
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return BadValue("--record-size", text, problem);
+  int sides[2] = {0, 0};
+  const std::string_view parts[2] = {std::string_view(text).substr(0, x),
+                                     std::string_view(text).substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    const bool digits =
+        !parts[i].empty() && parts[i].size() <= 4 &&
+        std::all_of(parts[i].begin(), parts[i].end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return BadValue("--record-size", text, problem);
+    sides[i] = std::stoi(std::string(parts[i]));
+    if (sides[i] < kMinRecordSide || sides[i] > kMaxRecordSide || sides[i] % 2 != 0) {
+      return BadValue("--record-size", text, problem);
+    }
+  }
+  options.record_width = sides[0];
+  options.record_height = sides[1];
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckRecording(const CLI::App& app, const RawArguments& raw,
+                                          HostOptions& options) {
+  bool still = false;
+  for (const std::string& path : raw.records) {
+    const std::optional<RecordingFormat> format = RecordingFormatOf(path);
+    if (!format) {
+      return BadValue("--record", path,
+                      "unknown kind of file; name it " + std::string(kRecordingExtensions));
+    }
+    if (std::find(options.records.begin(), options.records.end(), path) != options.records.end()) {
+      return BadValue("--record", path, "given twice");
+    }
+    still = still || *format == RecordingFormat::kPng;
+    options.records.push_back(path);
+  }
+  if (app.count("--record-size") != 0) {
+    if (auto error = ParseRecordSize(raw.record_size, options)) return error;
+  }
+  if (app.count("--shot") != 0) {
+    options.shot = pc::ParseWhen(raw.shot);
+    if (!options.shot)
+      return BadValue("--shot", raw.shot, "bad time (use e.g. 1.5s, 250ms or f120)");
+    if (!still) return "intro: --shot needs a --record FILE.png to take the still";
+  }
+  if (app.count("--until") != 0) {
+    options.until = pc::ParseWhen(raw.until);
+    if (!options.until) {
+      return BadValue("--until", raw.until, "bad time (use e.g. 8s, 250ms or f560)");
+    }
+  }
+  options.quiet = raw.quiet;
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& raw,
                                        HostOptions& options) {
   options.headless = raw.headless;
@@ -90,6 +155,7 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
   }
   if (app.count("--frames") != 0) options.frames_dir = raw.frames_dir;
   if (app.count("--trace") != 0) options.trace_file = raw.trace_file;
+  if (auto error = CheckRecording(app, raw, options)) return error;
   if (app.count("--refresh") != 0) {
     if (raw.refresh != "vga" && raw.refresh != "host") {
       return BadValue("--refresh", raw.refresh, "expected vga or host");
@@ -124,12 +190,12 @@ std::optional<std::string> CheckMode(const CLI::App& app, const HostOptions& opt
         return "intro: " + std::string(name) + " is a window option and cannot go with --headless";
       }
     }
-    if (options.keys.empty()) {
+    if (options.keys.empty() && !options.until) {
       return "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space "
-             "(the intro ends only on a key)";
+             "(the intro ends only on a key), or --until WHEN";
     }
   } else {
-    for (const char* name : {"--key", "--time-limit", "--frames"}) {
+    for (const char* name : {"--key", "--time-limit", "--frames", "--until"}) {
       if (app.count(name) != 0) return "intro: " + std::string(name) + " needs --headless";
     }
   }
@@ -209,6 +275,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->type_name("DIR");
   app.add_option("--trace", raw.trace_file, "Write every port access and event to FILE")
       ->type_name("FILE");
+  app.add_option("--record", raw.records,
+                 "Record the run as FILE: .gif, .mp4 (H.264), .webm (VP9), .apng (lossless) or "
+                 ".png (one still). Repeatable")
+      ->type_name("FILE")
+      ->option_text("FILE")
+      ->allow_extra_args(false);
+  app.add_option("--record-size", raw.record_size,
+                 "The size of .mp4 and .webm recordings (default 1280x960), shown at 4:3")
+      ->type_name("WxH");
+  app.add_option("--shot", raw.shot,
+                 "The moment of the .png still, as --key's WHEN (default: the scroller's last "
+                 "frame)")
+      ->type_name("WHEN");
+  app.add_option("--until", raw.until,
+                 "Headless: end the run at WHEN (as --key's), e.g. to record the scroller "
+                 "without a key; exit status 0")
+      ->type_name("WHEN");
+  app.add_flag("--quiet", raw.quiet, "No progress line on the terminal");
   app.add_option("--refresh", raw.refresh,
                  "Window: time the retrace by the VGA's 70 Hz (vga, default) or by the display's "
                  "own refresh (host)")

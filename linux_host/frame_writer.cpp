@@ -1,12 +1,14 @@
 #include "linux_host/frame_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "linux_host/png_file.h"
+#include "linux_host/whole_file.h"
 #include "pc/picture_render.h"
 
 namespace host {
@@ -24,7 +26,13 @@ void FrameWriter::OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*re
 void FrameWriter::Write(const pc::Machine& machine, std::uint64_t number) {
   if (error_) return;
   const pc::IndexedImage image = pc::RenderPicture(machine.TakePicture(), machine.rom());
-  error_ = WritePngFile((directory_ / FrameFileName(number)).string(), image);
+  const std::string path = (directory_ / FrameFileName(number)).string();
+  if (const auto failure = WriteWholeFile(path, encoder_.Encode(image))) {
+    // A frame written in part would look like a whole one.
+    if (failure->created) unlink(path.c_str());
+    error_ =
+        (failure->created ? "cannot write " : "cannot create ") + path + ": " + failure->reason;
+  }
 }
 
 std::string FrameFileName(std::uint64_t number) {

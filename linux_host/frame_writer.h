@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "linux_host/frame_png_encoder.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -26,6 +27,7 @@ class FrameWriter final : public pc::MachineObserver {
   void Write(const pc::Machine& machine, std::uint64_t number);
 
   std::filesystem::path directory_;
+  FramePngEncoder encoder_;
   std::optional<std::string> error_;
 };
 

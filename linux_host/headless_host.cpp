@@ -8,6 +8,7 @@
 #include "linux_host/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
+#include "linux_host/progress_line.h"
 #include "linux_host/run_signals.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -45,6 +46,20 @@ bool PrepareFramesFolder(const std::string& path) {
   return true;
 }
 
+// Where the run is expected to end: at --until, else at the last key (the
+// closing fade after it is short), and never after the time limit.
+pc::Dots PlannedEnd(const HostOptions& options) {
+  pc::Dots end = 0;
+  if (options.until) {
+    end = ArrivalTime(*options.until).value_or(options.time_limit);
+  } else {
+    for (const ScheduledInput& key : options.keys) {
+      end = std::max(end, ArrivalTime(key.when).value_or(options.time_limit));
+    }
+  }
+  return std::min(end, options.time_limit);
+}
+
 }  // namespace
 
 int RunHeadless(const HostOptions& options, const pc::Program& program) {
@@ -58,17 +73,25 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
     frame_writer.emplace(*options.frames_dir);
   }
 
+  if (!run.OpenRecordings()) return kHostFailureStatus;
+
+  // --until ends the run as planned, where the time limit stops one that overran.
+  const std::optional<pc::Dots> until = options.until ? ArrivalTime(*options.until) : std::nullopt;
+  const bool until_first = until && *until <= options.time_limit;
   pc::VirtualClock clock;
   pc::Machine& machine = run.MakeMachine(clock);
-  machine.SetTimeLimit(options.time_limit);
+  machine.SetTimeLimit(until_first ? *until : options.time_limit);
   if (frame_writer) machine.AddObserver(&*frame_writer);
+  const std::unique_ptr<ProgressLine> progress =
+      options.quiet ? nullptr : TerminalProgressLine(PlannedEnd(options));
+  if (progress) machine.AddObserver(progress.get());
 
   run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
   const pc::RunResult result = machine.Run(program);
   run_signals.Stop();
 
   int status = result.status;
-  if (result.end == pc::RunResult::End::kTimeLimit) {
+  if (result.end == pc::RunResult::End::kTimeLimit && !until_first) {
     const bool key_came =
         std::any_of(options.keys.begin(), options.keys.end(), [&](const ScheduledInput& key) {
           const std::optional<pc::Dots> arrival = ArrivalTime(key.when);
@@ -86,6 +109,7 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
                  frame_writer->error()->c_str());
     status = kHostFailureStatus;
   }
+  if (!run.ReportRecordings()) status = kHostFailureStatus;
   if (!run.CloseTrace()) status = kHostFailureStatus;
   return status;
 }

@@ -1,16 +1,40 @@
 #include "linux_host/host_run.h"
 
+#include <cstdio>
+
 namespace host {
 
 bool HostRun::OpenTrace() {
   return OpenTraceFile(options_.trace_file, trace_);
 }
 
+bool HostRun::OpenRecordings() {
+  if (options_.records.empty()) return true;
+  OpenedRecordings opened =
+      host::OpenRecordings(options_.records, RecordingSettings{.width = options_.record_width,
+                                                               .height = options_.record_height,
+                                                               .shot = options_.shot});
+  if (opened.error) {
+    std::fprintf(stderr, "%s\n", opened.error->c_str());
+    return false;
+  }
+  recorder_ = std::move(opened.recorder);
+  return true;
+}
+
 pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
   machine_ = std::make_unique<pc::Machine>(clock);
   for (const ScheduledInput& key : options_.keys) machine_->ScheduleInput(key.when, key.input);
   machine_->SetTrace(trace_ ? trace_->stream() : nullptr);
+  if (recorder_) machine_->AddObserver(recorder_.get());
   return *machine_;
+}
+
+bool HostRun::ReportRecordings() const {
+  if (!recorder_) return true;
+  const std::vector<std::string> errors = recorder_->Errors();
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
+  return errors.empty();
 }
 
 bool HostRun::CloseTrace() {

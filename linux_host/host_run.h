@@ -1,11 +1,13 @@
-// What both hosts do around one run: the --trace file opened before anything
-// else, a machine on the host's clock with the command line's keys and that
-// trace, and the trace closed after the run with any loss reported.
+// What both hosts do around one run: the --trace file and the --record files
+// opened before anything else, a machine on the host's clock with the command
+// line's keys, that trace and those recordings, and after the run the trace
+// closed and the recordings finished, with any loss reported.
 #pragma once
 
 #include <memory>
 
 #include "linux_host/options.h"
+#include "linux_host/recorder.h"
 #include "linux_host/trace_file.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -19,8 +21,13 @@ class HostRun {
   // Opens the --trace file, if one is named; false, with the error line
   // printed, when it cannot be opened.
   bool OpenTrace();
-  // The machine on `clock`, with the scheduled keys and the trace.
+  // Opens the --record files and starts their encoders; false, with the error
+  // line printed, when one cannot be written.
+  bool OpenRecordings();
+  // The machine on `clock`, with the scheduled keys, the trace and the recordings.
   pc::Machine& MakeMachine(pc::Clock& clock);
+  // After the run: false, with a line printed for each, when a recording failed.
+  bool ReportRecordings() const;
   // Closes the trace; false, with the error line printed, when anything
   // written to it was lost.
   bool CloseTrace();
@@ -28,6 +35,7 @@ class HostRun {
  private:
   const HostOptions& options_;
   TraceFile trace_;
+  std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<pc::Machine> machine_;
 };
 

@@ -23,6 +23,12 @@ struct HostOptions {
   pc::Dots time_limit = 3600 * pc::kDotsPerSecond;  // --time-limit
   std::optional<std::string> frames_dir;            // --frames DIR
   std::optional<std::string> trace_file;            // --trace FILE
+  std::vector<std::string> records;                 // --record FILE, in the order given
+  int record_width = 1280;                          // --record-size WxH, for videos
+  int record_height = 960;
+  std::optional<pc::When> shot;   // --shot WHEN: the .png still
+  std::optional<pc::When> until;  // --until WHEN: headless, the run ends there
+  bool quiet = false;             // --quiet: no progress line
 
   // Window only.
   bool refresh_host = false;   // --refresh host (default: --refresh vga)

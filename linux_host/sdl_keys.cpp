@@ -137,6 +137,9 @@ KeyAction DecideKeyDown(SDL_Scancode scancode, SDL_Keymod modifiers, bool repeat
   if (ctrl && !alt && scancode == SDL_SCANCODE_F5) {
     return {repeat ? KeyAction::Kind::kNone : KeyAction::Kind::kScreenshot, {}};
   }
+  if (ctrl && !alt && scancode == SDL_SCANCODE_F7) {
+    return {repeat ? KeyAction::Kind::kNone : KeyAction::Kind::kRecord, {}};
+  }
   if (ctrl && scancode == SDL_SCANCODE_PAUSE) {
     return {repeat ? KeyAction::Kind::kNone : KeyAction::Kind::kBreak, {}};
   }

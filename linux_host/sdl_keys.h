@@ -27,6 +27,7 @@ struct KeyAction {
     kBreak,             // Ctrl+Pause: Ctrl-Break on a PC keyboard
     kToggleFullscreen,  // Alt+Enter, taken by the host
     kScreenshot,        // Ctrl+F5, taken by the host
+    kRecord,            // Ctrl+F7: start or stop a recording, taken by the host
   } kind = Kind::kNone;
   pc::PcKey key;
   friend bool operator==(const KeyAction&, const KeyAction&) = default;

@@ -19,6 +19,7 @@
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_keys.h"
 #include "linux_host/window_presenter.h"
+#include "linux_host/window_recording.h"
 #include "pc/machine.h"
 #include "pc/picture_render.h"
 #include "pc/real_clock.h"
@@ -124,8 +125,10 @@ class WindowFeed final : public pc::MachineObserver {
 class WindowLoop {
  public:
   WindowLoop(pc::Machine& machine, WindowPresenter& presenter, WindowFeed& feed,
-             PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event)
-      : machine_(machine),
+             PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event,
+             WindowRecording& recording)
+      : recording_(recording),
+        machine_(machine),
         presenter_(presenter),
         feed_(feed),
         mailbox_(mailbox),
@@ -194,6 +197,9 @@ class WindowLoop {
       case KeyAction::Kind::kScreenshot:
         SaveShownPicture();
         break;
+      case KeyAction::Kind::kRecord:
+        recording_.Toggle();
+        break;
     }
   }
 
@@ -227,6 +233,7 @@ class WindowLoop {
     redraw_ = false;
   }
 
+  WindowRecording& recording_;
   pc::Machine& machine_;
   WindowPresenter& presenter_;
   WindowFeed& feed_;
@@ -284,6 +291,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   HostRun run(options);
   if (!run.OpenTrace()) return kNoWindowStatus;
+  if (!run.OpenRecordings()) return kNoWindowStatus;
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
@@ -301,16 +309,19 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   WindowFeed feed(mailbox, picture_event, run_end_event);
   pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
+  WindowRecording recording;
+  machine.AddObserver(&recording);
 
   pc::RunResult result;
   std::thread program_thread([&] { result = machine.Run(program); });
   run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
-  WindowLoop(machine, *presenter, feed, mailbox, picture_event, run_end_event).Run();
+  WindowLoop(machine, *presenter, feed, mailbox, picture_event, run_end_event, recording).Run();
   program_thread.join();
   run_signals.Stop();
 
   ReportStop(result);
-  if (!run.CloseTrace()) return kNoWindowStatus;
+  const bool recorded = run.ReportRecordings();
+  if (!run.CloseTrace() || !recorded) return kNoWindowStatus;
   return result.status;
 }
 

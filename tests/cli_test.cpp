@@ -57,6 +57,22 @@ void ExpectSameOptions(const host::HostOptions& actual, const host::HostOptions&
   EXPECT_EQ(actual.square_pixels, expected.square_pixels) << label;
   EXPECT_EQ(actual.scale, expected.scale) << label;
   EXPECT_EQ(actual.fullscreen, expected.fullscreen) << label;
+  EXPECT_EQ(actual.records, expected.records) << label;
+  EXPECT_EQ(actual.record_width, expected.record_width) << label;
+  EXPECT_EQ(actual.record_height, expected.record_height) << label;
+  EXPECT_EQ(actual.shot.has_value(), expected.shot.has_value()) << label;
+  if (actual.shot && expected.shot) {
+    EXPECT_EQ(actual.shot->kind, expected.shot->kind) << label;
+    EXPECT_EQ(actual.shot->time, expected.shot->time) << label;
+    EXPECT_EQ(actual.shot->frame, expected.shot->frame) << label;
+  }
+  EXPECT_EQ(actual.until.has_value(), expected.until.has_value()) << label;
+  if (actual.until && expected.until) {
+    EXPECT_EQ(actual.until->kind, expected.until->kind) << label;
+    EXPECT_EQ(actual.until->time, expected.until->time) << label;
+    EXPECT_EQ(actual.until->frame, expected.until->frame) << label;
+  }
+  EXPECT_EQ(actual.quiet, expected.quiet) << label;
 }
 
 std::string Joined(const std::vector<std::string>& arguments) {
@@ -118,6 +134,26 @@ std::vector<RunCase> RunCases() {
     cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", "0.0000001s"}, options});
   }
   {
+    // Recordings without a key: --until ends the run.
+    host::HostOptions options = Headless({});
+    options.records = {"a.gif", "out/b.MP4", "c.webm", "d.apng", "e.png"};
+    options.record_width = 640;
+    options.record_height = 480;
+    options.shot = Frame(300);
+    options.until = At(8 * kDotsPerSecond);
+    options.quiet = true;
+    cases.push_back({{"--headless", "--until", "8s", "--record", "a.gif", "--record", "out/b.MP4",
+                      "--record", "c.webm", "--record", "d.apng", "--record", "e.png",
+                      "--record-size", "640x480", "--shot", "f300", "--quiet"},
+                     options});
+  }
+  {
+    // The window records too.
+    host::HostOptions options;
+    options.records = {"window.gif"};
+    cases.push_back({{"--record", "window.gif"}, options});
+  }
+  {
     host::HostOptions options;
     options.scale = 1;
     cases.push_back({{"--refresh", "vga", "--aspect", "4:3", "--scale", "1"}, options});
@@ -160,10 +196,10 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        R"(intro: --key "3s:nope": unknown key "nope")"},
       {{"--headless"},
        "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
-       "ends only on a key)"},
+       "ends only on a key), or --until WHEN"},
       {{"--headless", "--frames", "out"},
        "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
-       "ends only on a key)"},
+       "ends only on a key), or --until WHEN"},
       {{"--headless", "--key", "1s:a", "--time-limit", "0s"},
        R"(intro: --time-limit "0s": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
       {{"--headless", "--key", "1s:a", "--time-limit", "f100"},
@@ -206,6 +242,27 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
       {{"--refresh", "60"}, R"(intro: --refresh "60": expected vga or host)"},
       {{"--aspect", "16:9"}, R"(intro: --aspect "16:9": expected 4:3 or 1:1)"},
       {{"--key", "2s:space"}, "intro: --key needs --headless"},
+      {{"--until", "8s"}, "intro: --until needs --headless"},
+      {{"--headless", "--until", "8"},
+       R"(intro: --until "8": bad time (use e.g. 8s, 250ms or f560))"},
+      {{"--headless", "--until", "2s", "--record", "run.avi"},
+       R"(intro: --record "run.avi": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png)"},
+      {{"--headless", "--until", "2s", "--record", "run"},
+       R"(intro: --record "run": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png)"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record", "a.gif"},
+       R"(intro: --record "a.gif": given twice)"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--shot", "1s"},
+       "intro: --shot needs a --record FILE.png to take the still"},
+      {{"--headless", "--until", "2s", "--record", "a.png", "--shot", "soon"},
+       R"(intro: --shot "soon": bad time (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "1281x960"},
+       R"(intro: --record-size "1281x960": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
+      {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "8x8"},
+       R"(intro: --record-size "8x8": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
+      {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "1280"},
+       R"(intro: --record-size "1280": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
+      {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "9000x960"},
+       R"(intro: --record-size "9000x960": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
       {{"--frames", "out"}, "intro: --frames needs --headless"},
       {{"--time-limit", "1s"}, "intro: --time-limit needs --headless"},
       {{"--headless", "--key", "1s:a", "--scale", "2"},
@@ -236,10 +293,11 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
     EXPECT_EQ(result.action, CommandLine::Action::kPrint) << flag;
     for (const char* option :
          {"--headless", "--key", "WHEN:KEY", "--time-limit", "--frames", "--trace", "--refresh",
-          "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break"}) {
+          "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break", "--record",
+          "--record-size", "--shot", "--until", "--quiet"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
-    // Each --key takes one WHEN:KEY; it is the option that repeats.
+    // Each --key takes one WHEN:KEY, each --record one FILE; it is the option that repeats.
     EXPECT_EQ(result.text.find("..."), std::string::npos) << result.text;
   }
 }

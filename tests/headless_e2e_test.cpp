@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -260,7 +261,7 @@ TEST_F(HeadlessRunTest, RefusesToRunWithoutAKey) {
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.error_output,
             "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space (the intro "
-            "ends only on a key)\n");
+            "ends only on a key), or --until WHEN\n");
 }
 
 TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
@@ -449,6 +450,124 @@ TEST_F(HeadlessRunTest, AKeyPastTheLastCountableFrameNeverComes) {
   EXPECT_EQ(outcome.error_output,
             "intro: stopped at the time limit of 0.000001s of virtual time; the intro ends only "
             "on a key, and none came before it\n");
+}
+
+// --until ends a run without a key as planned: status 0, and a recording of
+// the run up to then.
+TEST_F(HeadlessRunTest, UntilEndsARunWithoutAKeyWithStatus0) {
+  const fs::path gif = folder_ / "scroller.gif";
+  const Outcome outcome = RunIntro({"--headless", "--until", "2s", "--record", gif.string()});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.error_output, "");
+  EXPECT_TRUE(fs::is_regular_file(gif));
+
+  // A time limit before it still stops the run as overrun.
+  const Outcome limited =
+      RunIntro({"--headless", "--until", "2s", "--time-limit", "1s", "--record", gif.string()});
+  EXPECT_EQ(limited.status, 124);
+}
+
+// A recording that cannot be written is one line and status 1; where the
+// folder shows it, before the run starts, so that no frame is written either.
+TEST_F(HeadlessRunTest, NamesARecordingThatCannotBeWritten) {
+  fs::create_directory(folder_ / "taken.mp4");
+  fs::create_symlink("/dev/full", folder_ / "full.webm");
+  struct Case {
+    std::string path;
+    std::string error;
+    bool before_the_run;
+  };
+  const std::string folder = folder_.string();
+  const Case cases[] = {
+      {folder + "/missing/run.gif",
+       "intro: cannot write \"" + folder + "/missing/run.gif\": the folder \"" + folder +
+           "/missing\" does not exist\n",
+       true},
+      {folder + "/taken.mp4", "intro: cannot write \"" + folder + "/taken.mp4\": it is a folder\n",
+       true},
+      {"/dev/full", "intro: cannot write \"/dev/full\": No space left on device\n", false},
+  };
+  const char* formats[] = {".gif", ".png", ".apng"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fs::path frames = folder_ / "frames";
+    fs::remove_all(frames);
+    // /dev/full takes any name through a link; the folders keep theirs.
+    std::vector<std::string> paths;
+    if (c.path == "/dev/full") {
+      for (const char* format : formats) {
+        const fs::path link = folder_ / (std::string("full") + format);
+        fs::remove(link);
+        fs::create_symlink("/dev/full", link);
+        paths.push_back(link.string());
+      }
+    } else {
+      paths.push_back(c.path);
+    }
+    for (const std::string& path : paths) {
+      const Outcome outcome = RunIntro(
+          {"--headless", "--key", "1s:space", "--frames", frames.string(), "--record", path});
+      EXPECT_EQ(outcome.status, 1);
+      std::string expected = c.error;
+      if (c.path == "/dev/full") {
+        expected = "intro: cannot write \"" + path + "\": No space left on device\n";
+      }
+      EXPECT_EQ(outcome.error_output, expected);
+      if (c.before_the_run) {
+        EXPECT_TRUE(fs::is_empty(frames));
+      }
+    }
+  }
+  // The video formats say the same of a full disk.
+  const Outcome video =
+      RunIntro({"--headless", "--until", "1s", "--record", (folder_ / "full.webm").string()});
+  EXPECT_EQ(video.status, 1);
+  EXPECT_EQ(video.error_output, "intro: cannot write \"" + (folder_ / "full.webm").string() +
+                                    "\": No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A run killed while recording leaves no file under the recording's name, only
+// a hidden one that says it is unfinished; a run stopped by SIGTERM or SIGHUP
+// removes even that.
+TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
+  for (const int signal : {SIGKILL, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path folder = folder_ / ("recordings_" + std::to_string(signal));
+    fs::create_directory(folder);
+    const pid_t pid =
+        StartIntro({"--headless", "--until", "1h", "--record", (folder / "long.gif").string(),
+                    "--record", (folder / "long.mp4").string(), "--quiet"});
+    ASSERT_GT(pid, 0);
+    // Until the recordings' temporary files exist, then a moment more.
+    for (int i = 0; i < 200 && fs::is_empty(folder); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, signal), 0);
+    int wait_status = 0;
+    ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+    if (signal == SIGKILL) {
+      ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the run ended before it was killed";
+    } else {
+      ASSERT_TRUE(WIFEXITED(wait_status));
+      EXPECT_EQ(WEXITSTATUS(wait_status), 128 + signal);
+    }
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+    if (signal != SIGKILL) {
+      EXPECT_TRUE(left.empty()) << left.front();
+      continue;
+    }
+    ASSERT_EQ(left.size(), 2u);
+    for (const std::string& name : left) {
+      EXPECT_TRUE(name.starts_with(".long.gif.partial-") || name.starts_with(".long.mp4.partial-"))
+          << name;
+    }
+  }
 }
 
 }  // namespace

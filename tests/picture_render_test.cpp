@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "linux_host/recording_picture.h"
+
 namespace {
 
 using pc::IndexedImage;
@@ -107,6 +109,31 @@ TEST_F(TextRenderTest, DrawsACellWithTheRomGlyphInItsAttributeColours) {
                              {kColumn * 8, kRow * 16 + 16}}) {
     EXPECT_EQ(Pixel(image, x, y), 0) << x << "," << y;
   }
+  for (int i = 0; i < 16 * 3; ++i) {
+    EXPECT_EQ(image.palette[i], pc::DacTo8Bit(static_cast<std::uint8_t>(i + 10))) << i;
+  }
+}
+
+// Recordings fit the text screen into 320 x 200: cells of 4 x 8, each glyph row
+// once, a pixel lit where either of its two glyph columns is.
+TEST_F(TextRenderTest, RecordingsHalveTheTextScreenKeepingEveryStroke) {
+  SetCell(kRow, kColumn, kCharacter, 0x1E);
+
+  const IndexedImage image = host::RenderRecordingPicture(*picture_, *rom_);
+
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  // 0x81: the outer columns; 0x18: the middle two, in two halves; 0xAA: every half.
+  const std::uint8_t expected_rows[8] = {0x9, 0x9, 0x6, 0x6, 0xC, 0x3, 0xF, 0x1};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool set = (expected_rows[y] & (0x8 >> x)) != 0;
+      EXPECT_EQ(Pixel(image, kColumn * 4 + x, kRow * 8 + y), set ? 0x0E : 0x01)
+          << "x " << x << " y " << y;
+    }
+  }
+  EXPECT_EQ(Pixel(image, kColumn * 4 - 1, kRow * 8), 0);
+  EXPECT_EQ(Pixel(image, kColumn * 4 + 4, kRow * 8 + 7), 0);
   for (int i = 0; i < 16 * 3; ++i) {
     EXPECT_EQ(image.palette[i], pc::DacTo8Bit(static_cast<std::uint8_t>(i + 10))) << i;
   }

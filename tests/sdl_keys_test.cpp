@@ -53,6 +53,9 @@ const KeyCase kKeyCases[] = {
     {"alt+enter held", SDL_SCANCODE_RETURN, KMOD_LALT, true, Host(Kind::kNone)},
     {"ctrl+F5", SDL_SCANCODE_F5, KMOD_RCTRL, false, Host(Kind::kScreenshot)},
     {"ctrl+F5 held", SDL_SCANCODE_F5, KMOD_RCTRL, true, Host(Kind::kNone)},
+    {"ctrl+F7", SDL_SCANCODE_F7, KMOD_LCTRL, false, Host(Kind::kRecord)},
+    {"ctrl+F7 held", SDL_SCANCODE_F7, KMOD_LCTRL, true, Host(Kind::kNone)},
+    {"F7 without ctrl", SDL_SCANCODE_F7, KMOD_NONE, false, Press(0x00, 0x41)},
 };
 
 TEST(SdlKeysTest, KeyDownActions) {

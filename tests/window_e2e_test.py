@@ -418,6 +418,42 @@ class WindowTest(XvfbTest):
             self.assertEqual(screenshot.size, (320, 200))
             self.assertNotEqual(screenshot.convert("RGB").getextrema(), ((0, 0),) * 3)
 
+    def test_ctrl_f7_records_the_intros_own_frames_as_a_gif(self):
+        folder = os.path.join(self.tmp.name, "recording")
+        os.makedirs(folder, exist_ok=True)
+        whole = os.path.join(folder, "whole.gif")
+        process, window = self.Start("--record", whole, cwd=folder)
+        time.sleep(1.5)
+        self.Key(window, "ctrl+F7")
+        time.sleep(1.0)
+        self.Key(window, "ctrl+F7")
+        time.sleep(0.3)
+        self.Key(window, "Escape")
+        status, out, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 2, out)
+        path = lines[1]
+        self.assertEqual(lines[0], "recording %s (Ctrl+F7 stops)" % path)
+        self.assertRegex(os.path.basename(path), r"^intro-\d{8}-\d{6}-\d{3}\.gif$")
+        self.assertEqual(os.path.dirname(path), os.path.realpath(folder))
+        with Image.open(path) as gif:
+            # The intro's own 320 x 200 frames, not the window's 640 x 480.
+            self.assertEqual(gif.size, (320, 200))
+            durations = []
+            for index in range(gif.n_frames):
+                gif.seek(index)
+                durations.append(gif.info["duration"])
+            # About the second between the presses, in real time.
+            self.assertGreater(sum(durations), 600)
+            self.assertLess(sum(durations), 2000)
+            self.assertNotEqual(gif.convert("RGB").getextrema(), ((0, 0),) * 3)
+        # --record in the window holds the whole run, to the text screen.
+        with Image.open(whole) as gif:
+            self.assertEqual(gif.size, (320, 200))
+            self.assertGreater(gif.n_frames, 20)
+        self.assertEqual(sorted(os.listdir(folder)), sorted([os.path.basename(path), "whole.gif"]))
+
     def test_refresh_host_runs_a_frame_per_host_refresh(self):
         # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.
         # The frames up to the key were counted between the program's start and

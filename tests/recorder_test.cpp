@@ -1,0 +1,319 @@
+// Records a short run of the intro in every format and decodes what was written:
+// each recording must show the same pictures as the run itself, at its times.
+#include "linux_host/recorder.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "intro/run_intro.h"
+#include "linux_host/recording_picture.h"
+#include "linux_host/recording_timeline.h"
+#include "pc/clock.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "tools/logo_tables/png_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The run: the whole intro with a key at 2 s, so that the recordings hold the
+// flash, the logo, the scroller, the closing fade and the text screen.
+constexpr pc::Dots kKeyTime = 2 * pc::kDotsPerSecond;
+constexpr int kVideoWidth = 320;
+constexpr int kVideoHeight = 240;
+
+using Rgb = std::array<std::uint8_t, 3>;
+using RgbPicture = std::vector<Rgb>;  // 320 x 200
+
+RgbPicture ToRgb(const pc::IndexedImage& image) {
+  RgbPicture rgb(image.pixels.size());
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    const int at = image.pixels[i] * 3;
+    rgb[i] = {image.palette[at], image.palette[at + 1], image.palette[at + 2]};
+  }
+  return rgb;
+}
+
+// What the run showed: the picture at each retrace start, then the final one.
+class PictureLog final : public pc::MachineObserver {
+ public:
+  void OnRetraceStart(const pc::Machine& machine, std::uint64_t /*frame*/) override {
+    Keep(machine);
+    if (!first_key_position && pc::KeyboardBufferCount(machine.keyboard()) > 0) {
+      first_key_position = pictures.size() - 1;
+    }
+  }
+  void OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*result*/) override {
+    Keep(machine);
+  }
+
+  std::vector<RgbPicture> pictures;
+  std::vector<pc::Picture> raw;
+  std::optional<std::size_t> first_key_position;
+
+ private:
+  void Keep(const pc::Machine& machine) {
+    raw.push_back(machine.TakePicture());
+    pictures.push_back(ToRgb(host::RenderRecordingPicture(raw.back(), machine.rom())));
+  }
+};
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // CTest runs each test in a process of its own, at the same time.
+    directory_ = fs::path(::testing::TempDir()) / ("recorder_test_" + std::to_string(getpid()));
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+    host::OpenedRecordings opened = host::OpenRecordings(
+        {Path("run.gif"), Path("run.apng"), Path("run.mp4"), Path("run.webm"), Path("run.png")},
+        host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
+    ASSERT_EQ(opened.error, std::nullopt);
+    host::OpenedRecordings shot = host::OpenRecordings(
+        {Path("shot.png")},
+        host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
+    ASSERT_EQ(shot.error, std::nullopt);
+
+    log_ = new PictureLog;
+    pc::VirtualClock clock;
+    pc::Machine machine(clock);
+    machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = kKeyTime},
+                          *pc::ParseKeyName("space"));
+    machine.AddObserver(log_);
+    machine.AddObserver(opened.recorder.get());
+    machine.AddObserver(shot.recorder.get());
+    const pc::RunResult result = machine.Run(RunIntro);
+    ASSERT_EQ(result.end, pc::RunResult::End::kExited);
+    EXPECT_TRUE(opened.recorder->Errors().empty());
+    EXPECT_TRUE(shot.recorder->Errors().empty());
+  }
+  static void TearDownTestSuite() {
+    delete log_;
+    fs::remove_all(directory_);
+  }
+
+  static std::string Path(const std::string& name) { return (directory_ / name).string(); }
+  // The recording's length in refresh periods: every retrace and the final picture.
+  static std::uint64_t Length() { return log_->pictures.size(); }
+
+  static fs::path directory_;
+  static PictureLog* log_;
+};
+
+fs::path RecorderTest::directory_;
+PictureLog* RecorderTest::log_ = nullptr;
+
+TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"run.apng", "run.gif", "run.mp4", "run.png",
+                                             "run.webm", "shot.png"}));
+}
+
+// Every GIF frame, drawn over the ones before, shows the run's picture at its
+// time, and the delays add up to the run's length.
+TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(Path("run.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  ASSERT_EQ(gif->SWidth, 320);
+  ASSERT_EQ(gif->SHeight, 200);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  ASSERT_GT(gif->ImageCount, 1);
+
+  RgbPicture canvas(320 * 200, Rgb{0, 0, 0});
+  std::int64_t elapsed = 0;  // hundredths of a second
+  std::uint64_t position = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& desc = image.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    ASSERT_EQ(map->ColorCount, 256) << i;
+    if (i == 0) {
+      EXPECT_EQ(desc.Width * desc.Height, 320 * 200);
+    }
+    for (int y = 0; y < desc.Height; ++y) {
+      for (int x = 0; x < desc.Width; ++x) {
+        const GifColorType colour = map->Colors[image.RasterBits[y * desc.Width + x]];
+        canvas[(desc.Top + y) * 320 + desc.Left + x] = {colour.Red, colour.Green, colour.Blue};
+      }
+    }
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << i;
+    EXPECT_GE(control.DelayTime, 1) << i;
+    // The frame starts at the earliest position whose time matches. It stands for
+    // the pictures the GIF takes (every second retrace, and the final one) up to
+    // the next frame's time.
+    while (host::PositionToCentiseconds(position) < elapsed) ++position;
+    ASSERT_EQ(host::PositionToCentiseconds(position), elapsed) << i;
+    elapsed += control.DelayTime;
+    for (; position < Length() && host::PositionToCentiseconds(position) < elapsed; ++position) {
+      if (position % 2 != 0 && position + 1 != Length()) continue;
+      ASSERT_TRUE(canvas == log_->pictures[position])
+          << "GIF frame " << i << " differs from the run's picture " << position;
+    }
+  }
+  EXPECT_EQ(position, Length());
+  const double run_cs = static_cast<double>(Length()) * 100 * host::kFramesPerSecondDenominator /
+                        host::kFramesPerSecondNumerator;
+  EXPECT_NEAR(static_cast<double>(elapsed), run_cs, 100.0 * 359200 / 25175000);
+  DGifCloseFile(gif, &error);
+}
+
+// Opens a recording with libavformat, with its one video stream's decoder.
+struct Video {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  ~Video() {
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+void OpenVideo(const std::string& path, Video& video) {
+  ASSERT_EQ(avformat_open_input(&video.format, path.c_str(), nullptr, nullptr), 0) << path;
+  ASSERT_GE(avformat_find_stream_info(video.format, nullptr), 0) << path;
+  ASSERT_EQ(video.format->nb_streams, 1u) << path;
+  video.stream = video.format->streams[0];
+  const AVCodec* decoder = avcodec_find_decoder(video.stream->codecpar->codec_id);
+  ASSERT_NE(decoder, nullptr) << path;
+  video.codec = avcodec_alloc_context3(decoder);
+  ASSERT_GE(avcodec_parameters_to_context(video.codec, video.stream->codecpar), 0);
+  ASSERT_GE(avcodec_open2(video.codec, decoder, nullptr), 0) << path;
+}
+
+struct PacketSummary {
+  std::uint64_t count = 0;
+  std::int64_t end = 0;  // the latest pts + duration, in the stream's time base
+  bool every_packet_has_a_length = true;
+};
+
+PacketSummary ReadPackets(Video& video) {
+  PacketSummary summary;
+  AVPacket* packet = av_packet_alloc();
+  while (av_read_frame(video.format, packet) >= 0) {
+    ++summary.count;
+    summary.end = std::max(summary.end, packet->pts + packet->duration);
+    if (packet->duration <= 0) summary.every_packet_has_a_length = false;
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return summary;
+}
+
+// A video has a frame for every retrace and the final picture, at the VGA's
+// refresh rate, in the asked size shown at 4:3, and lasts as long as the run.
+TEST_F(RecorderTest, VideosHaveAFrameForEveryRetraceAtTheRefreshRate) {
+  for (const char* name : {"run.mp4", "run.webm"}) {
+    SCOPED_TRACE(name);
+    Video video;
+    OpenVideo(Path(name), video);
+    if (HasFatalFailure()) return;
+    const AVCodecParameters* parameters = video.stream->codecpar;
+    EXPECT_EQ(parameters->width, kVideoWidth);
+    EXPECT_EQ(parameters->height, kVideoHeight);
+    const AVRational shape =
+        av_mul_q(AVRational{parameters->width, parameters->height},
+                 video.stream->sample_aspect_ratio.num != 0 ? video.stream->sample_aspect_ratio
+                                                            : parameters->sample_aspect_ratio);
+    EXPECT_EQ(av_cmp_q(shape, AVRational{4, 3}), 0) << shape.num << "/" << shape.den;
+    const PacketSummary packets = ReadPackets(video);
+    EXPECT_EQ(packets.count, Length());
+    EXPECT_TRUE(packets.every_packet_has_a_length);
+    const double seconds = static_cast<double>(packets.end) * av_q2d(video.stream->time_base);
+    const double expected = static_cast<double>(Length()) * 359200 / 25175000;
+    // WebM counts in milliseconds.
+    EXPECT_NEAR(seconds, expected, 0.002);
+    const double rate = av_q2d(video.stream->avg_frame_rate);
+    EXPECT_NEAR(rate, 25175000.0 / 359200, 0.01);
+  }
+  Video mp4;
+  OpenVideo(Path("run.mp4"), mp4);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(av_cmp_q(mp4.stream->avg_frame_rate, AVRational{25175000, 359200}), 0);
+}
+
+// Every APNG frame decodes to the colours of the run's picture at its retrace.
+TEST_F(RecorderTest, ApngFramesDecodeToTheRunsColours) {
+  Video video;
+  OpenVideo(Path("run.apng"), video);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(video.stream->codecpar->width, 320);
+  ASSERT_EQ(video.stream->codecpar->height, 200);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::uint64_t decoded = 0;
+  auto check = [&]() {
+    while (avcodec_receive_frame(video.codec, frame) == 0) {
+      ASSERT_LT(decoded, Length());
+      ASSERT_EQ(frame->format, AV_PIX_FMT_RGB24);
+      const RgbPicture& expected = log_->pictures[decoded];
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const std::uint8_t* pixel = frame->data[0] + y * frame->linesize[0] + x * 3;
+          const Rgb colour{pixel[0], pixel[1], pixel[2]};
+          ASSERT_EQ(colour, expected[y * 320 + x])
+              << "frame " << decoded << " at " << x << "," << y;
+        }
+      }
+      ++decoded;
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(video.format, packet) >= 0) {
+    ASSERT_GE(avcodec_send_packet(video.codec, packet), 0);
+    av_packet_unref(packet);
+    check();
+    if (HasFatalFailure()) break;
+  }
+  avcodec_send_packet(video.codec, nullptr);
+  check();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  EXPECT_EQ(decoded, Length());
+}
+
+void ExpectStill(const std::string& path, const pc::Picture& picture) {
+  const PngReadResult read = ReadIndexedPng(path);
+  ASSERT_EQ(read.error, "") << path;
+  ASSERT_EQ(read.picture.width, 320) << path;
+  ASSERT_EQ(read.picture.height, 200) << path;
+  EXPECT_TRUE(
+      std::equal(read.picture.pixels.begin(), read.picture.pixels.end(), picture.pixels.begin()))
+      << path;
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(read.picture.palette[i].red, pc::DacTo8Bit(picture.dac[i * 3])) << path << " " << i;
+  }
+}
+
+// The still is the scroller's last frame (the retrace at which the key waits),
+// or the picture of the retrace --shot names.
+TEST_F(RecorderTest, StillsShowTheScrollersLastFrameOrTheShot) {
+  ASSERT_TRUE(log_->first_key_position.has_value());
+  const pc::Picture& last_scroller = log_->raw[*log_->first_key_position];
+  EXPECT_EQ(last_scroller.mode, 0x13);
+  ExpectStill(Path("run.png"), last_scroller);
+  ExpectStill(Path("shot.png"), log_->raw[99]);
+}
+
+}  // namespace
