@@ -19,8 +19,15 @@ void WindowRecording::OnRetraceStart(const pc::Machine& machine, std::uint64_t f
   if (recorder_) recorder_->OnRetraceStart(machine, frame);
 }
 
-void WindowRecording::OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*result*/) {
-  if (recorder_) Stop(machine);
+void WindowRecording::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) {
+  if (!recorder_) return;
+  if (result.end == pc::RunResult::End::kStopped) {
+    // Stopped by a signal: the recorder drops what it has.
+    recorder_->OnRunEnd(machine, result);
+    recorder_.reset();
+    return;
+  }
+  Stop(machine);
 }
 
 void WindowRecording::Start(const pc::Machine& /*machine*/, std::uint64_t frame) {
