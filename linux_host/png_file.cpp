@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "linux_host/atomic_file.h"
 #include "linux_host/output_file.h"
 
 namespace host {
@@ -70,7 +71,12 @@ bool EncodePng(std::FILE* file, const pc::IndexedImage& image, PngErrorText& err
 }  // namespace
 
 std::optional<std::string> WritePngFile(const std::string& path, const pc::IndexedImage& image) {
-  const std::unique_ptr<OutputFile> file = OutputFile::Create(path);
+  // A failed write leaves nothing behind, and never removes what was there.
+  AtomicFile target(path);
+  if (const std::optional<std::string> reason = target.Create()) {
+    return "cannot create " + path + ": " + *reason;
+  }
+  const std::unique_ptr<OutputFile> file = OutputFile::Create(target.write_path());
   if (!file) return "cannot create " + path + ": " + std::strerror(errno);
   PngErrorText error;
   const bool encoded = EncodePng(file->stream(), image, error);
@@ -82,8 +88,11 @@ std::optional<std::string> WritePngFile(const std::string& path, const pc::Index
   } else if (!encoded) {
     problem = error.text;
   }
-  if (problem.empty()) return std::nullopt;
-  std::remove(path.c_str());
+  if (problem.empty()) {
+    if (const std::optional<std::string> reason = target.Commit())
+      return "cannot write " + path + ": " + *reason;
+    return std::nullopt;
+  }
   return "cannot write " + path + ": " + problem;
 }
 

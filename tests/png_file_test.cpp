@@ -74,7 +74,18 @@ TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
   const std::string path = (folder_ / "missing" / "x.png").string();
   const std::optional<std::string> error = host::WritePngFile(path, SmallImage());
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "cannot create " + path + ": No such file or directory");
+  EXPECT_EQ(*error, "cannot create " + path + ": the folder \"" + (folder_ / "missing").string() +
+                        "\" does not exist");
+}
+
+// A failed write reports the device's reason and leaves the name as it found it.
+TEST_F(PngFileTest, AFailedWriteRemovesNothing) {
+  const std::filesystem::path link = folder_ / "full.png";
+  std::filesystem::create_symlink("/dev/full", link);
+  const std::optional<std::string> error = host::WritePngFile(link.string(), SmallImage());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(*error, "cannot write " + link.string() + ": No space left on device");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 }  // namespace
