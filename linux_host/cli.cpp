@@ -251,8 +251,7 @@ std::string ParseErrorLine(const CLI::ParseError& error) {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CLI::App app{"A 1995-style DOS intro on a stand-in PC. Without --headless it runs in a window.",
                "intro"};
-  app.set_version_flag("--version", std::string("intro ") + INTRO_VERSION,
-                       "Print the version and exit");
+  app.set_version_flag("--version", INTRO_NAME " " INTRO_VERSION, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.allow_extras();
 

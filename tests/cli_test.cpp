@@ -284,7 +284,7 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
 TEST(ParseCommandLineTest, PrintsTheVersion) {
   const CommandLine result = host::ParseCommandLine({"--version"});
   EXPECT_EQ(result.action, CommandLine::Action::kPrint);
-  EXPECT_EQ(result.text, "intro " INTRO_VERSION "\n");
+  EXPECT_EQ(result.text, "kobaltmuehle95 " INTRO_VERSION "\n");
 }
 
 TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {

@@ -1,0 +1,38 @@
+# The Debian package, made by CPack from the install rules: `cpack -G DEB` in
+# a build folder, or `cmake --workflow --preset package`.
+set(INTRO_PACKAGE_MAINTAINER "KobaltMuehlE 95 developers <developers@kobaltmuehle95.example>"
+    CACHE STRING "The Debian package's Maintainer field: name <address>")
+
+# The newest changelog entry must name the version the package gets.
+file(STRINGS changelog newest_entry LIMIT_COUNT 1)
+if(NOT newest_entry MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is \"${newest_entry}\", but the "
+                      "project's version is ${PROJECT_VERSION}; add an entry for it")
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${INTRO_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1995-style PC intro with a metal logo and a text scroller")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KobaltMuehlE 95 is a small intro as it was made for DOS in 1995: the screen\n"
+    "flashes white and fades to black, a copper-to-rose metal logo appears in\n"
+    "217 colours and a one-line text scroller runs beneath it at the VGA's\n"
+    "70 Hz until a key is pressed.\n"
+    "\n"
+    "It runs on a stand-in PC of its own (VGA card, BIOS keyboard, ROM font),\n"
+    "in a window or headless on a virtual clock, which writes every frame as\n"
+    "a PNG picture and every port access to a trace file.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}_${PROJECT_VERSION}_${CMAKE_SYSTEM_PROCESSOR}")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+include(CPack)

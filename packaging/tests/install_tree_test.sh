@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# install_tree_test.sh BUILD_DIR VERSION [DOS_PROGRAM]: an install into a
+# DESTDIR holds exactly the listed files, and the installed program runs.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+build=$1 version=$2 dos_program=${3:-}
+
+root=$scratch/root
+install_build "$build" "$root"
+diff -u <(expected_files "$dos_program") <(files_under "$root") ||
+  fail "the install differs from installed-files.txt (- expected, + installed)"
+
+program=$root/usr/bin/kobaltmuehle95
+[[ -x $program ]] || fail "$program is not executable"
+[[ $("$program" --version) == "kobaltmuehle95 $version" ]] ||
+  fail "--version says \"$("$program" --version)\", not \"kobaltmuehle95 $version\""
+
+# Headless from the install, in a folder of its own: a key at 2 s ends the run.
+mkdir "$scratch/run"
+status=0
+(cd "$scratch/run" && "$program" --headless --key 2s:space --trace intro.trace) || status=$?
+[[ $status -eq 0 ]] || fail "the installed program exited with status $status"
+grep -q '^[0-9]* exit 0$' "$scratch/run/intro.trace" || fail "the trace does not end in exit 0"
+
+for size in 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/kobaltmuehle95.png
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
+    fail "$icon: $(file -b "$icon")"
+done
+
+if [[ -n $dos_program ]]; then
+  cmp "$dos_program" "$root/usr/share/kobaltmuehle95/intro.com" ||
+    fail "the installed intro.com differs from $dos_program"
+fi
+echo "install holds the $(expected_files "$dos_program" | wc -l) listed files; the program runs"
