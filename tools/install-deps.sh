@@ -15,6 +15,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox
              emscripten chromium chromium-driver python3-selenium nodejs)
+  # The install and package tests: CPack's .deb needs dpkg-shlibdeps (dpkg-dev);
+  # lintian, desktop-file-validate, groff and man check what is installed.
+  packages+=(dpkg-dev lintian desktop-file-utils groff-base man-db bsdextrautils file)
 elif [[ "${1:-}" == "--checks" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind)
 fi
