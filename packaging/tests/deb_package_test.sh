@@ -37,8 +37,9 @@ mkdir -p "$root"
 dpkg-deb --raw-extract "$deb" "$root"
 printf 'Source: kobaltmuehle95\n\nPackage: kobaltmuehle95\nArchitecture: any\n' \
   >"$scratch/source/debian/control"
-found=$(cd "$scratch/source" && dpkg-shlibdeps -O debian/kobaltmuehle95/usr/bin/kobaltmuehle95 2>&1) ||
-  fail "dpkg-shlibdeps: $found"
+found=$(cd "$scratch/source" &&
+  dpkg-shlibdeps -O debian/kobaltmuehle95/usr/bin/kobaltmuehle95 2>"$scratch/shlibdeps.log") ||
+  fail "dpkg-shlibdeps: $(cat "$scratch/shlibdeps.log")"
 [[ "shlibs:Depends=$(field Depends)" == "$found" ]] ||
   fail "Depends: $(field Depends); dpkg-shlibdeps finds ${found#shlibs:Depends=}"
 for library in libc6 libpng16-16 libsdl2-2.0-0; do
