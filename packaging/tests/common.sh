@@ -21,7 +21,7 @@ install_build() {
 expected_files() {
   {
     cat "$(dirname "${BASH_SOURCE[0]}")/installed-files.txt"
-    [[ -n $1 ]] && echo usr/share/kobaltmuehle95/intro.com
+    if [[ -n $1 ]]; then echo usr/share/kobaltmuehle95/intro.com; fi
   } | LC_ALL=C sort
 }
 
