@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # deb_package_test.sh BUILD_DIR VERSION [DOS_PROGRAM]: CPack makes a .deb of the
 # build that lintian finds no error or warning in, whose fields are filled in,
-# whose dependencies are those dpkg-shlibdeps finds, and that holds exactly
-# the files of the install.
+# whose dependencies are those dpkg-shlibdeps finds, that holds exactly the
+# files of the install, and that dpkg installs and purges without a trace.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$1 version=$2 dos_program=${3:-}
@@ -20,11 +20,14 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Description | wc -l) -gt 3 ]] || fail "the Description has no long description"
 
-# Every file as the install has it, owned by root, and nothing else.
+# The files of the install and of the list, owned by root, and nothing else.
 contents=$scratch/contents
 dpkg-deb --contents "$deb" >"$contents"
-diff -u <(expected_files "$dos_program") \
-  <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$contents" | LC_ALL=C sort) ||
+awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$contents" | LC_ALL=C sort >"$scratch/packaged"
+install_build "$build" "$scratch/install"
+diff -u <(files_under "$scratch/install") "$scratch/packaged" ||
+  fail "the package's files differ from the install's (- installed, + packaged)"
+diff -u <(expected_files "$dos_program") "$scratch/packaged" ||
   fail "the package's files differ from installed-files.txt (- expected, + packaged)"
 awk '$2 != "root/root" { exit 1 }' "$contents" || fail "files not owned by root: $(cat "$contents")"
 awk '$1 !~ /^d/ && $6 != "./usr/bin/kobaltmuehle95" && $1 != "-rw-r--r--" { exit 1 }' \
@@ -48,6 +51,24 @@ done
 
 [[ $("$root/usr/bin/kobaltmuehle95" --version) == "kobaltmuehle95 $version" ]] ||
   fail "the packaged program does not say it is version $version"
+
+# Installed by dpkg into a root of its own (the machine is left alone; the
+# libraries it depends on are not there) and purged again: nothing is left
+# outside dpkg's own records.
+dpkg_root=$scratch/dpkg_root
+mkdir -p "$dpkg_root"/var/lib/dpkg/{info,updates,triggers}
+touch "$dpkg_root"/var/lib/dpkg/{status,available}
+dpkg_in_root() {
+  dpkg --root="$dpkg_root" --log=/dev/null --force-depends "$@" >"$scratch/dpkg.log" 2>&1 ||
+    fail "dpkg $*: $(cat "$scratch/dpkg.log")"
+}
+dpkg_in_root --install "$deb"
+diff -u <(expected_files "$dos_program") <(files_under "$dpkg_root" | grep -v '^var/lib/dpkg/') ||
+  fail "dpkg installed other files than installed-files.txt (- expected, + installed)"
+dpkg_in_root --purge kobaltmuehle95
+left=$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' \
+  -not -path './var/lib/dpkg' -not -path './var/lib/dpkg/*')
+[[ -z $left ]] || fail "the purge left behind: $left"
 
 report=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) ||
   fail "lintian: $report"
