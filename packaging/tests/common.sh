@@ -16,6 +16,12 @@ install_build() {
     fail "cmake --install: $(cat "$scratch/install.log")"
 }
 
+# require_dos_program DOS_PROGRAM: stops the test, saying how to make it, when
+# the build installs a DOS program that is not there.
+require_dos_program() {
+  [[ -z $1 || -f $1 ]] || fail "no $1 to install: build it first (cmake --workflow --preset dos)"
+}
+
 # expected_files DOS_PROGRAM: the files of an install under prefix /usr, sorted;
 # intro.com among them when the build installs one.
 expected_files() {

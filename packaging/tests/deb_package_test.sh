@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$1 version=$2 dos_program=${3:-}
+require_dos_program "$dos_program"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$scratch/cpack.log")"
@@ -19,6 +20,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Description | wc -l) -gt 3 ]] || fail "the Description has no long description"
+expected_suggests=
+if [[ -n $dos_program ]]; then expected_suggests=dosbox; fi
+[[ $(field Suggests) == "$expected_suggests" ]] || fail "Suggests: $(field Suggests)"
 
 # The files of the install and of the list, owned by root, and nothing else.
 contents=$scratch/contents

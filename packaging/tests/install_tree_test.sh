@@ -4,6 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$1 version=$2 dos_program=${3:-}
+require_dos_program "$dos_program"
 
 root=$scratch/root
 install_build "$build" "$root"
