@@ -1,8 +1,8 @@
 # bash completion for kobaltmuehle95: its options, the values they take, and
 # the key names after --key WHEN:.
 
-_kobaltmuehle95_options=(--headless --key --time-limit --frames --trace --refresh --aspect
-  --scale --fullscreen --help --version)
+_kobaltmuehle95_options=(--headless --key --time-limit --frames --trace --record --record-size
+  --shot --until --quiet --refresh --aspect --scale --fullscreen --help --version)
 
 _kobaltmuehle95_keys=(a b c d e f g h i j k l m n o p q r s t u v w x y z
   0 1 2 3 4 5 6 7 8 9 f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 f11 f12
@@ -58,8 +58,8 @@ _kobaltmuehle95() {
     --refresh) mapfile -t matches < <(compgen -W "vga host" -- "$current") ;;
     --aspect) mapfile -t matches < <(compgen -W "4:3 1:1" -- "$current") ;;
     --frames) mapfile -t matches < <(compgen -d -- "$current") ;;
-    --trace) mapfile -t matches < <(compgen -f -- "$current") ;;
-    --time-limit | --scale) ;;
+    --trace | --record) mapfile -t matches < <(compgen -f -- "$current") ;;
+    --time-limit | --scale | --record-size | --shot | --until) ;;
     *) mapfile -t matches < <(compgen -W "${_kobaltmuehle95_options[*]}" -- "$current") ;;
   esac
   # bash replaces only the part after the last ':' of the word.
@@ -69,7 +69,8 @@ _kobaltmuehle95() {
   fi
   COMPREPLY=("${matches[@]}")
   [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *+ ]] && compopt -o nospace
-  [[ $previous == --frames || $previous == --trace ]] && compopt -o filenames
+  [[ $previous == --frames || $previous == --trace || $previous == --record ]] &&
+    compopt -o filenames
   return 0
 }
 

@@ -32,6 +32,8 @@ offered() {
 cases=(
   "kobaltmuehle95 --ke|--key"
   "kobaltmuehle95 --headless --f|--frames --fullscreen"
+  "kobaltmuehle95 --headless --rec|--record --record-size"
+  "kobaltmuehle95 --until |"
   "kobaltmuehle95 --refresh |vga host"
   "kobaltmuehle95 --aspect 4|4:3"
   "kobaltmuehle95 --aspect 1:|1"
@@ -59,4 +61,6 @@ actual=$(cd "$scratch" && offered "kobaltmuehle95 --frames fr")
 [[ $actual == "frames_here compopt -o filenames" ]] || fail "--frames completes to \"$actual\""
 actual=$(cd "$scratch" && offered "kobaltmuehle95 --trace tr")
 [[ $actual == "trace_here compopt -o filenames" ]] || fail "--trace completes to \"$actual\""
+actual=$(cd "$scratch" && offered "kobaltmuehle95 --record tr")
+[[ $actual == "trace_here compopt -o filenames" ]] || fail "--record completes to \"$actual\""
 echo "the completion completes ${#cases[@]} command lines, a folder and a file as bash should"
