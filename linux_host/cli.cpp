@@ -261,8 +261,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--key", raw.keys,
                  "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
                  "retrace start (f120). KEY: a-z, 0-9, space, enter, esc, tab, backspace, "
-                 "f1-f12, up, down, left, right, home, end, pgup, pgdn, ins, del, with optional "
-                 "shift+, ctrl+, alt+; ctrl+break is the break key. Repeatable")
+                 "minus, equals, lbracket, rbracket, semicolon, apostrophe, grave, backslash, "
+                 "comma, period, slash, f1-f12, up, down, left, right, home, end, pgup, pgdn, "
+                 "ins, del, with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
+                 "Repeatable")
       ->type_name("WHEN:KEY")
       ->option_text("WHEN:KEY")
       ->allow_extra_args(false);

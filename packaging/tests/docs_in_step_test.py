@@ -65,6 +65,18 @@ def man_key_names():
     return names
 
 
+def help_key_names():
+    """The key names that --help's --key line lists, with ranges expanded."""
+    text = " ".join(subprocess.run([PROGRAM, "--help"], check=True, capture_output=True,
+                                   text=True).stdout.split())
+    listed = text[text.index("KEY: ") + len("KEY: ") : text.index(", with optional")]
+    names = []
+    for item in listed.split(", "):
+        first, dash, last = item.partition("-")
+        names += expand(first, last) if dash else [item]
+    return names
+
+
 def man_modifiers():
     text = man_section("KEY NAMES")
     text = text[text.index("after any of the modifiers") :]
@@ -96,6 +108,9 @@ class DocumentationInStepTest(unittest.TestCase):
     def test_man_page_and_completion_name_the_same_keys(self):
         self.assertEqual(man_key_names(), completion_array("keys"))
         self.assertEqual(man_modifiers(), completion_array("modifiers"))
+
+    def test_help_names_the_same_keys_as_the_man_page(self):
+        self.assertEqual(sorted(help_key_names()), sorted(man_key_names()))
 
     def test_program_takes_every_key_name_and_modifier(self):
         for name in completion_array("keys"):
