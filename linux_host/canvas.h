@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "linux_host/picture_view.h"
 #include "linux_host/window_layout.h"
-#include "pc/picture.h"
 
 namespace host {
 
@@ -16,10 +16,11 @@ class Canvas {
   virtual ~Canvas() = default;
   // The size to lay the picture out in, in pixels of the display.
   virtual Size DrawableSize() = 0;
-  // Shows `image` (or black when null) at `picture` on a black background.
-  // `repaint` asks for the whole window; otherwise `image` is the successor of the
-  // previous one at the same place.
-  virtual void Draw(const pc::IndexedImage* image, Rect picture, bool repaint) = 0;
+  // Shows `picture` (or black when null) at `place` on a black background.
+  // `repaint` asks for the whole window; otherwise `picture` is the successor of
+  // the previous one at the same place, differing in the rows `changed`.
+  virtual void Draw(const PictureView* picture, const RowSet& changed, Rect place,
+                    bool repaint) = 0;
 };
 
 // Whether the machine has a GPU at all; without one, GL draws in software, and

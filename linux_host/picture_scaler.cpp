@@ -6,15 +6,32 @@
 namespace host {
 namespace {
 
+// Blends each 8-bit channel of `a` towards `b` by `weight`/256, rounded to
+// nearest: (a x (256 - weight) + b x weight + 128) / 256, which stays within 16 bits.
 std::uint32_t Blend(std::uint32_t a, std::uint32_t b, int weight) {
-  if (weight == 0 || a == b) return a;
-  std::uint32_t result = 0xFF000000u;
-  for (const int shift : {0, 8, 16}) {
+  std::uint32_t result = 0;
+  for (const int shift : {0, 8, 16, 24}) {
     const int ca = static_cast<int>((a >> shift) & 0xFF);
     const int cb = static_cast<int>((b >> shift) & 0xFF);
-    result |= static_cast<std::uint32_t>(ca + (((cb - ca) * weight + 128) >> 8)) << shift;
+    result |= static_cast<std::uint32_t>((ca * (256 - weight) + cb * weight + 128) >> 8) << shift;
   }
   return result;
+}
+
+// Blend over whole rows, channel by channel, in a form the compiler turns into
+// 16-bit vector arithmetic.
+void BlendRow(const std::uint32_t* near, const std::uint32_t* far, int weight, int width,
+              std::uint32_t* out) {
+  const auto* a = reinterpret_cast<const std::uint8_t*>(near);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(far);
+  auto* result = reinterpret_cast<std::uint8_t*>(out);
+  const auto keep = static_cast<std::uint16_t>(256 - weight);
+  const auto take = static_cast<std::uint16_t>(weight);
+  const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    result[i] =
+        static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * take + 128) >> 8);
+  }
 }
 
 }  // namespace
@@ -42,50 +59,56 @@ std::vector<PictureScaler::Tap> PictureScaler::Taps(int source, int factor, int 
   return taps;
 }
 
-RowSpan PictureScaler::Scale(const pc::IndexedImage& image, Size size,
-                             std::vector<std::uint32_t>& out, bool redraw_all) {
-  const Size image_size{image.width, image.height};
-  const std::size_t out_pixels = static_cast<std::size_t>(size.width) * size.height;
-  if (image_size != image_size_ || size != size_ || out.size() != out_pixels) {
-    image_size_ = image_size;
-    size_ = size;
-    const Size factor = PreScaleFactor(image_size, size);
-    columns_ = Taps(image.width, factor.width, size.width);
-    rows_ = Taps(image.height, factor.height, size.height);
-    out.assign(out_pixels, 0);
-    redraw_all = true;
+// New vectors rather than resized ones, so that a smaller size gives back the
+// memory a larger one took.
+void PictureScaler::Resize(Size picture, Size size) {
+  picture_size_ = picture;
+  size_ = size;
+  const Size factor = PreScaleFactor(picture, size);
+  rows_ = Taps(picture.height, factor.height, size.height);
+  column_runs_ = std::vector<int>(picture.width);
+  blended_columns_ = std::vector<BlendedColumn>();
+  const std::vector<Tap> columns = Taps(picture.width, factor.width, size.width);
+  for (int x = 0; x < size.width; ++x) {
+    ++column_runs_[columns[x].near];
+    if (columns[x].weight != 0) blended_columns_.push_back(BlendedColumn{x, columns[x]});
   }
-  if (image.palette != previous_palette_ || previous_pixels_.size() != image.pixels.size()) {
-    redraw_all = true;
+  for (ScaledRow& row : scaled_rows_) {
+    row.source = -1;
+    row.pixels = std::vector<std::uint32_t>(size.width);
   }
+}
 
-  // Which source rows changed since the previous picture.
-  std::vector<bool> changed(image.height, redraw_all);
-  if (!redraw_all) {
-    for (int y = 0; y < image.height; ++y) {
-      const std::size_t start = static_cast<std::size_t>(y) * image.width;
-      changed[y] = std::memcmp(&image.pixels[start], &previous_pixels_[start], image.width) != 0;
-    }
+RowSpan PictureScaler::Scale(const PictureView& picture, const RowSet& changed, bool repaint,
+                             Size size, std::uint8_t* target, std::ptrdiff_t pitch) {
+  if (picture.size != picture_size_ || size != size_) {
+    Resize(picture.size, size);
+    repaint = true;
   }
-  previous_pixels_ = image.pixels;
-  previous_palette_ = image.palette;
-
-  // Colours of unchanged rows stay as they were: the palette is the same then.
-  colours_.resize(image.pixels.size());
-  for (int y = 0; y < image.height; ++y) {
-    if (!changed[y]) continue;
-    const std::size_t start = static_cast<std::size_t>(y) * image.width;
-    for (std::size_t i = start; i < start + image.width; ++i) {
-      const std::uint8_t* rgb = &image.palette[image.pixels[i] * 3];
-      colours_[i] =
-          0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+  if (*picture.palette != palette_ || repaint) {
+    palette_ = *picture.palette;
+    for (int i = 0; i < 256; ++i) {
+      colours_[i] = layout_.opaque | (std::uint32_t{palette_[i * 3]} << layout_.red_shift) |
+                    (std::uint32_t{palette_[i * 3 + 1]} << layout_.green_shift) |
+                    (std::uint32_t{palette_[i * 3 + 2]} << layout_.blue_shift);
     }
+    repaint = true;
   }
+  for (ScaledRow& row : scaled_rows_) row.source = -1;
 
   RowSpan span{size.height, 0};
+  const std::size_t row_bytes = static_cast<std::size_t>(size.width) * sizeof(std::uint32_t);
   for (int y = 0; y < size.height; ++y) {
-    if (!changed[rows_[y].near] && !changed[rows_[y].far]) continue;
-    ScaleRow(y, &out[static_cast<std::size_t>(y) * size.width]);
+    const Tap& tap = rows_[y];
+    if (!repaint && !changed.test(tap.near) && !changed.test(tap.far)) continue;
+    auto* out = reinterpret_cast<std::uint32_t*>(target + y * pitch);
+    const std::uint32_t* near = ScaledAcross(picture, tap.near);
+    if (tap.weight == 0) {
+      std::memcpy(out, near, row_bytes);
+    } else {
+      const std::uint32_t* far = ScaledAcross(picture, tap.far);
+      BlendRow(near, far, tap.weight, size.width, out);
+    }
     span.first = std::min(span.first, y);
     span.end = y + 1;
   }
@@ -93,16 +116,25 @@ RowSpan PictureScaler::Scale(const pc::IndexedImage& image, Size size,
   return span;
 }
 
-void PictureScaler::ScaleRow(int y, std::uint32_t* out) {
-  const Tap& row = rows_[y];
-  const std::uint32_t* near = &colours_[static_cast<std::size_t>(row.near) * image_size_.width];
-  const std::uint32_t* far = &colours_[static_cast<std::size_t>(row.far) * image_size_.width];
-  for (int x = 0; x < size_.width; ++x) {
-    const Tap& column = columns_[x];
-    const std::uint32_t top = Blend(near[column.near], near[column.far], column.weight);
-    const std::uint32_t bottom = Blend(far[column.near], far[column.far], column.weight);
-    out[x] = Blend(top, bottom, row.weight);
+const std::uint32_t* PictureScaler::ScaledAcross(const PictureView& picture, int y) {
+  for (const ScaledRow& row : scaled_rows_) {
+    if (row.source == y) return row.pixels.data();
   }
+  // Rows are asked for top to bottom: the one further up is not needed again.
+  ScaledRow& row =
+      scaled_rows_[0].source < scaled_rows_[1].source ? scaled_rows_[0] : scaled_rows_[1];
+  row.source = y;
+  const std::uint8_t* source = picture.pixels + static_cast<std::size_t>(y) * picture.size.width;
+  std::uint32_t* out = row.pixels.data();
+  for (int x = 0; x < picture.size.width; ++x) {
+    const std::uint32_t colour = colours_[source[x]];
+    for (int repeat = 0; repeat < column_runs_[x]; ++repeat) *out++ = colour;
+  }
+  for (const BlendedColumn& column : blended_columns_) {
+    row.pixels[column.x] = Blend(colours_[source[column.tap.near]],
+                                 colours_[source[column.tap.far]], column.tap.weight);
+  }
+  return row.pixels.data();
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The GPU path: the picture goes into a texture, is repeated a whole number of
 // times into a second texture (nearest neighbour), and that one is scaled
 // smoothly into the letterbox; presented on the display's vsync.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -63,38 +64,58 @@ class RendererCanvas final : public Canvas {
     return size;
   }
 
-  void Draw(const pc::IndexedImage* image, Rect picture, bool /*repaint*/) override {
-    SDL_Texture* source = image != nullptr ? Upload(*image) : nullptr;
-    if (source != nullptr) source = PreScale(source, Size{picture.width, picture.height});
+  void Draw(const PictureView* picture, const RowSet& changed, Rect place, bool repaint) override {
+    SDL_Texture* source = picture != nullptr ? Upload(*picture, changed, repaint) : nullptr;
+    if (source != nullptr) source = PreScale(source, Size{place.width, place.height});
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (source != nullptr) {
-      const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
+      const SDL_Rect destination{place.x, place.y, place.width, place.height};
       SDL_RenderCopy(renderer_, source, nullptr, &destination);
     }
     SDL_RenderPresent(renderer_);
   }
 
  private:
-  SDL_Texture* Upload(const pc::IndexedImage& image) {
-    const Size size{image.width, image.height};
-    if (image_texture_ == nullptr || size != image_size_) {
+  // The picture's texture, with the rows that changed (all of them after a new
+  // size or palette, or on `all`) converted and uploaded.
+  SDL_Texture* Upload(const PictureView& picture, const RowSet& changed, bool all) {
+    if (image_texture_ == nullptr || picture.size != image_size_) {
       DestroyTexture(image_texture_);
       DestroyTexture(pre_scaled_texture_);
-      image_size_ = size;
+      image_size_ = picture.size;
       image_texture_ =
-          CreateTexture(renderer_, size, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+          CreateTexture(renderer_, picture.size, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
       if (image_texture_ == nullptr) return nullptr;
+      pixels_ = std::vector<std::uint32_t>(static_cast<std::size_t>(picture.size.width) *
+                                           picture.size.height);
+      all = true;
     }
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = 0xFF000000u | (std::uint32_t{image.palette[i * 3]} << 16) |
-                   (std::uint32_t{image.palette[i * 3 + 1]} << 8) | image.palette[i * 3 + 2];
+    if (*picture.palette != palette_) {
+      palette_ = *picture.palette;
+      for (int i = 0; i < 256; ++i) {
+        colours_[i] = 0xFF000000u | (std::uint32_t{palette_[i * 3]} << 16) |
+                      (std::uint32_t{palette_[i * 3 + 1]} << 8) | palette_[i * 3 + 2];
+      }
+      all = true;
     }
-    pixels_.resize(image.pixels.size());
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) pixels_[i] = colours[image.pixels[i]];
-    SDL_UpdateTexture(image_texture_, nullptr, pixels_.data(),
-                      image.width * static_cast<int>(sizeof(std::uint32_t)));
+    int first = picture.size.height;
+    int end = 0;
+    for (int y = 0; y < picture.size.height; ++y) {
+      if (!all && !changed.test(y)) continue;
+      const std::size_t start = static_cast<std::size_t>(y) * picture.size.width;
+      for (std::size_t i = start; i < start + picture.size.width; ++i) {
+        pixels_[i] = colours_[picture.pixels[i]];
+      }
+      first = std::min(first, y);
+      end = y + 1;
+    }
+    if (first < end) {
+      const SDL_Rect rows{0, first, picture.size.width, end - first};
+      const int pitch = picture.size.width * static_cast<int>(sizeof(std::uint32_t));
+      SDL_UpdateTexture(image_texture_, &rows,
+                        &pixels_[static_cast<std::size_t>(first) * picture.size.width], pitch);
+    }
     return image_texture_;
   }
 
@@ -124,7 +145,9 @@ class RendererCanvas final : public Canvas {
   SDL_Texture* image_texture_ = nullptr;
   SDL_Texture* pre_scaled_texture_ = nullptr;
   Size pre_scale_{};
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> pixels_;  // the picture in ARGB, as uploaded
+  std::array<std::uint8_t, 256 * 3> palette_{};
+  std::array<std::uint32_t, 256> colours_{};
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The CPU path: the picture is scaled by PictureScaler into the window's own
-// surface, and only the rows that changed are sent to the display.
+// The CPU path: PictureScaler writes the picture straight into the window's own
+// surface, in its pixel format, and only the rows that changed are sent to the
+// display. A surface that is not 32 bits of 8-bit channels gets the scaled rows
+// through a buffer and a conversion.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "linux_host/canvas.h"
@@ -8,6 +11,14 @@
 
 namespace host {
 namespace {
+
+// The surface's own pixel layout, when the scaler can write it directly.
+std::optional<PixelLayout> DirectLayout(const SDL_PixelFormat& format) {
+  if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
+    return std::nullopt;
+  }
+  return PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
 
 class SurfaceCanvas final : public Canvas {
  public:
@@ -18,48 +29,68 @@ class SurfaceCanvas final : public Canvas {
     return surface != nullptr ? Size{surface->w, surface->h} : Size{};
   }
 
-  void Draw(const pc::IndexedImage* image, Rect picture, bool repaint) override {
+  void Draw(const PictureView* picture, const RowSet& changed, Rect place, bool repaint) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     const Size surface_size{surface->w, surface->h};
-    if (surface_size != surface_size_ || picture != picture_) {
+    if (surface_size != surface_size_ || place != place_ || surface->format->format != format_) {
       surface_size_ = surface_size;
-      picture_ = picture;
+      place_ = place;
+      format_ = surface->format->format;
+      direct_ = DirectLayout(*surface->format);
+      scaler_ = PictureScaler(direct_.value_or(PixelLayout{}));
+      converted_ = std::vector<std::uint32_t>();
       repaint = true;
     }
     if (repaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const bool inside = place.x >= 0 && place.y >= 0 && place.x + place.width <= surface->w &&
+                        place.y + place.height <= surface->h;
     RowSpan rows;
-    if (image != nullptr && picture.width > 0 && picture.height > 0) {
-      rows = scaler_.Scale(*image, Size{picture.width, picture.height}, scaled_, repaint);
+    if (picture != nullptr && place.width > 0 && place.height > 0 && inside) {
+      rows = Scale(surface, *picture, changed, repaint);
     }
-    if (!rows.empty()) Copy(surface, rows);
     if (repaint) {
       SDL_UpdateWindowSurface(window_);
     } else if (!rows.empty()) {
-      const SDL_Rect changed{picture.x, picture.y + rows.first, picture.width,
-                             rows.end - rows.first};
-      SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+      const SDL_Rect shown{place.x, place.y + rows.first, place.width, rows.end - rows.first};
+      SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
     }
   }
 
  private:
-  void Copy(SDL_Surface* surface, RowSpan rows) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  RowSpan Scale(SDL_Surface* surface, const PictureView& picture, const RowSet& changed,
+                bool repaint) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return RowSpan{};
     auto* target = static_cast<std::uint8_t*>(surface->pixels) +
-                   static_cast<std::ptrdiff_t>(picture_.y + rows.first) * surface->pitch +
-                   static_cast<std::ptrdiff_t>(picture_.x) * surface->format->BytesPerPixel;
-    const int pitch = picture_.width * static_cast<int>(sizeof(std::uint32_t));
-    SDL_ConvertPixels(picture_.width, rows.end - rows.first, SDL_PIXELFORMAT_ARGB8888,
-                      &scaled_[static_cast<std::size_t>(rows.first) * picture_.width], pitch,
-                      surface->format->format, target, surface->pitch);
+                   static_cast<std::ptrdiff_t>(place_.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place_.x) * surface->format->BytesPerPixel;
+    const Size size{place_.width, place_.height};
+    RowSpan rows;
+    if (direct_) {
+      rows = scaler_.Scale(picture, changed, repaint, size, target, surface->pitch);
+    } else {
+      converted_.resize(static_cast<std::size_t>(size.width) * size.height);
+      const int pitch = size.width * static_cast<int>(sizeof(std::uint32_t));
+      rows = scaler_.Scale(picture, changed, repaint, size,
+                           reinterpret_cast<std::uint8_t*>(converted_.data()), pitch);
+      if (!rows.empty()) {
+        SDL_ConvertPixels(size.width, rows.end - rows.first, SDL_PIXELFORMAT_ARGB8888,
+                          &converted_[static_cast<std::size_t>(rows.first) * size.width], pitch,
+                          surface->format->format, target + rows.first * surface->pitch,
+                          surface->pitch);
+      }
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return rows;
   }
 
   SDL_Window* window_;
   PictureScaler scaler_;
-  std::vector<std::uint32_t> scaled_;
+  std::optional<PixelLayout> direct_;
+  std::vector<std::uint32_t> converted_;  // only for surfaces the scaler cannot write
   Size surface_size_{};
-  Rect picture_{};
+  Rect place_{};
+  Uint32 format_ = SDL_PIXELFORMAT_UNKNOWN;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -84,7 +85,8 @@ struct VideoEncoder::State {
   bool file_open = false;
 
   PictureScaler scaler;
-  std::vector<std::uint32_t> scaled;  // 0xAARRGGBB, the output size
+  std::vector<std::uint32_t> scaled;   // 0xAARRGGBB, the output size
+  std::vector<std::uint8_t> previous;  // the last frame's indices, for the rows that changed
 
   ~State() {
     sws_freeContext(converter);
@@ -115,6 +117,21 @@ struct VideoEncoder::State {
     return Drain();
   }
 
+  // The rows of `image` that differ from the last frame's (all of them when its
+  // size changed).
+  RowSet ChangedRows(const pc::IndexedImage& image) {
+    RowSet changed;
+    const bool same_size = previous.size() == image.pixels.size();
+    for (int y = 0; y < image.height; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * image.width;
+      if (!same_size || std::memcmp(&image.pixels[start], &previous[start], image.width) != 0) {
+        changed.set(y);
+      }
+    }
+    previous = image.pixels;
+    return changed;
+  }
+
   // The frame's pixels for `picture`.
   std::optional<std::string> Fill(const pc::Picture& picture, const pc::Rom& rom) {
     const int made_writable = av_frame_make_writable(frame);
@@ -133,8 +150,13 @@ struct VideoEncoder::State {
       }
       return std::nullopt;
     }
-    const RowSpan rows = scaler.Scale(pc::RenderPicture(picture, rom),
-                                      Size{codec->width, codec->height}, scaled, false);
+    const pc::IndexedImage image = pc::RenderPicture(picture, rom);
+    const RowSet changed = ChangedRows(image);
+    scaled.resize(static_cast<std::size_t>(codec->width) * codec->height);
+    const RowSpan rows = scaler.Scale(
+        PictureView{Size{image.width, image.height}, image.pixels.data(), &image.palette}, changed,
+        false, Size{codec->width, codec->height}, reinterpret_cast<std::uint8_t*>(scaled.data()),
+        codec->width * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)));
     if (rows.empty()) return std::nullopt;
     // 4:2:0 chroma covers rows in pairs: convert from an even row.
     const int first = rows.first & ~1;

@@ -4,11 +4,13 @@
 // each frame's active display.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,11 +20,14 @@
 #include "linux_host/run_signals.h"
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_keys.h"
+#include "linux_host/shown_picture.h"
 #include "linux_host/window_presenter.h"
 #include "linux_host/window_recording.h"
+#include "linux_host/x11_watch.h"
 #include "pc/machine.h"
 #include "pc/picture_render.h"
 #include "pc/real_clock.h"
+#include "pc/retrace.h"
 
 namespace host {
 namespace {
@@ -31,7 +36,12 @@ constexpr int kNoWindowStatus = 1;
 constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
 
 struct SdlShutdown {
-  ~SdlShutdown() { SDL_Quit(); }
+  ~SdlShutdown() {
+    if (!display_lost) SDL_Quit();
+  }
+  // SDL's shutdown would ask the display about a window that is gone, and Xlib
+  // would end the program over the answer once SDL has put its handlers back.
+  bool display_lost = false;
 };
 
 bool IsSet(const char* variable) {
@@ -87,70 +97,100 @@ bool IsOffScreenDriver(const char* driver) {
   return name == "dummy" || name == "offscreen";
 }
 
-bool SamePicture(const pc::Picture& a, const pc::Picture& b) {
-  return a.mode == b.mode && a.pixels == b.pixels && a.dac == b.dac && a.text == b.text;
-}
-
-// Tells the window's thread, through SDL's event queue, of new pictures and of
-// the end of the run.
+// Hands the machine's picture at each display start to the window's thread,
+// which takes it at its own pace, and tells of the end of the run.
 class WindowFeed final : public pc::MachineObserver {
  public:
-  WindowFeed(PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event)
-      : mailbox_(mailbox), picture_event_(picture_event), run_end_event_(run_end_event) {}
+  explicit WindowFeed(PictureMailbox& mailbox) : mailbox_(mailbox) {}
 
-  void OnDisplayStart(const pc::Machine& machine) override {
-    mailbox_.Post(machine.TakePicture());
-    // One queued notice is enough: the window takes the latest picture anyway.
-    if (!notice_queued_.exchange(true)) Push(picture_event_);
-  }
+  void OnDisplayStart(const pc::Machine& machine) override { mailbox_.Post(machine.vga()); }
   void OnRunEnd(const pc::Machine& /*machine*/, const pc::RunResult& /*result*/) override {
-    Push(run_end_event_);
+    ended_ = true;
   }
-  void NoticeTaken() { notice_queued_ = false; }
+  bool Ended() const { return ended_; }
 
  private:
-  static void Push(Uint32 type) {
-    SDL_Event event{};
-    event.type = type;
-    SDL_PushEvent(&event);
-  }
-
   PictureMailbox& mailbox_;
-  const Uint32 picture_event_;
-  const Uint32 run_end_event_;
-  std::atomic<bool> notice_queued_ = false;
+  std::atomic<bool> ended_ = false;
 };
 
-// The window's side of a run: SDL's events in, key presses and pictures out.
+// The window's side of a run: SDL's events in, key presses and pictures out. It
+// sleeps in SDL's event wait until the next display start, so that a new picture
+// costs the intro's thread no call into the display server.
 class WindowLoop {
  public:
-  WindowLoop(pc::Machine& machine, WindowPresenter& presenter, WindowFeed& feed,
-             PictureMailbox& mailbox, Uint32 picture_event, Uint32 run_end_event,
-             WindowRecording& recording)
+  WindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter, X11Watch& x11,
+             const WindowFeed& feed, PictureMailbox& mailbox, WindowRecording& recording)
       : recording_(recording),
         machine_(machine),
+        clock_(clock),
         presenter_(presenter),
+        x11_(x11),
         feed_(feed),
-        mailbox_(mailbox),
-        picture_event_(picture_event),
-        run_end_event_(run_end_event) {}
+        mailbox_(mailbox) {}
 
-  // Until the run ends: waits for events, handles each batch, shows what changed.
+  // Until the run ends: waits for events or the next picture, handles the
+  // events, shows what changed.
   void Run() {
-    while (running_) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) {
+    while (!feed_.Ended()) {
+      if (!WaitForEventsOrPicture()) {
         EndWithoutEvents();
         return;
       }
-      do {
-        HandleEvent(event);
-      } while (SDL_PollEvent(&event) != 0);
-      Present();
+      if (x11_.WindowGone()) {
+        // Destroyed from outside: the run ends as when the window is closed.
+        machine_.PowerOff();
+      } else if (!feed_.Ended()) {
+        Present();
+      }
     }
   }
 
  private:
+  using Steady = pc::RealClock::Steady;
+
+  // SDL's wait gives no event both at its timeout and when it fails; failing
+  // time after time, it would spin.
+  static constexpr int kFailedWaitsToGiveUp = 100;
+  // The intro's thread posts the picture a few microseconds after the display
+  // start; the window looks for it this much later.
+  static constexpr std::chrono::microseconds kPictureMargin{200};
+
+  // Handles the events that come until just after the next display start; false
+  // when SDL's wait keeps failing. On X the wait is on the connection itself, so
+  // that SDL gathers events only when there are some.
+  bool WaitForEventsOrPicture() {
+    const auto start = Steady::now();
+    const auto wait = NextPictureTime() - start;
+    if (const std::optional<bool> input = x11_.WaitForInput(wait)) {
+      if (*input) HandleEvents();
+      return true;
+    }
+    // Rounded up, and a millisecond more, as SDL counts whole milliseconds from
+    // the one it is in.
+    const int timeout =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()) + 1;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, std::max(timeout, 1)) != 0) {
+      failed_waits_ = 0;
+      HandleEvent(event);
+      HandleEvents();
+      return true;
+    }
+    const bool early = Steady::now() - start < std::chrono::milliseconds(timeout - 1);
+    return !early || ++failed_waits_ < kFailedWaitsToGiveUp;
+  }
+
+  Steady::time_point NextPictureTime() {
+    const pc::Dots next = (clock_.Now() / pc::kDotsPerFrame + 1) * pc::kDotsPerFrame;
+    return clock_.TimeOf(next) + kPictureMargin;
+  }
+
+  void HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  }
+
   // Without events the window is gone for good: end the run as its closing would.
   void EndWithoutEvents() {
     std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
@@ -159,12 +199,8 @@ class WindowLoop {
   }
 
   void HandleEvent(const SDL_Event& event) {
-    if (event.type == picture_event_) {
-      feed_.NoticeTaken();
-      new_picture_ = true;
-    } else if (event.type == run_end_event_) {
-      running_ = false;
-    } else if (event.type == SDL_QUIT) {
+    x11_.Notice(event);
+    if (event.type == SDL_QUIT) {
       machine_.PowerOff();
     } else if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine_.PowerOff();
@@ -178,7 +214,6 @@ class WindowLoop {
       HandleKeyDown(event.key);
     }
   }
-
   void HandleKeyDown(const SDL_KeyboardEvent& key) {
     const KeyAction action = DecideKeyDown(
         key.keysym.scancode, static_cast<SDL_Keymod>(key.keysym.mod), key.repeat != 0);
@@ -204,9 +239,9 @@ class WindowLoop {
   }
 
   void SaveShownPicture() {
-    if (!has_shown_) return;
+    if (!shown_.taken()) return;
     const ScreenshotResult saved =
-        SaveScreenshot(shown_, machine_.rom(), std::chrono::system_clock::now());
+        SaveScreenshot(shown_.picture(), machine_.rom(), std::chrono::system_clock::now());
     if (saved.ok) {
       std::printf("%s\n", saved.text.c_str());
       std::fflush(stdout);
@@ -215,38 +250,57 @@ class WindowLoop {
     }
   }
 
-  // Shows the machine's latest picture when it differs from the one shown, or
-  // redraws the shown one when the window asked for it.
+  // Shows what changed in the machine's picture, or redraws the shown one when
+  // the window asked for it.
   void Present() {
-    if (new_picture_ && running_) {
-      if (std::optional<pc::Picture> picture = mailbox_.Take()) {
-        if (!has_shown_ || !SamePicture(*picture, shown_)) {
-          shown_ = *picture;
-          has_shown_ = true;
-          presenter_.Show(pc::RenderPicture(shown_, machine_.rom()));
-          redraw_ = false;
-        }
-      }
+    if (shown_.Update(mailbox_, machine_.rom())) {
+      presenter_.Show(shown_.view(), shown_.changed());
+      redraw_ = false;
     }
     if (redraw_) presenter_.Redraw();
-    new_picture_ = false;
     redraw_ = false;
   }
 
   WindowRecording& recording_;
   pc::Machine& machine_;
+  pc::RealClock& clock_;
   WindowPresenter& presenter_;
-  WindowFeed& feed_;
+  X11Watch& x11_;
+  const WindowFeed& feed_;
   PictureMailbox& mailbox_;
-  const Uint32 picture_event_;
-  const Uint32 run_end_event_;
 
-  bool running_ = true;
-  bool new_picture_ = false;
   bool redraw_ = false;
-  pc::Picture shown_;
-  bool has_shown_ = false;
+  int failed_waits_ = 0;
+  ShownPicture shown_;
 };
+
+// The intro takes keys, never text, so X's input method (opened in SDL_Init) may
+// as well be opened in the C locale: that skips reading the user's locale and
+// compose tables, two thirds of SDL's start-up.
+class CLocaleForSdlInit {
+ public:
+  CLocaleForSdlInit() {
+    if (const char* value = std::getenv("LC_ALL")) saved_ = value;
+    setenv("LC_ALL", "C", 1);
+  }
+  ~CLocaleForSdlInit() {
+    if (saved_) {
+      setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  CLocaleForSdlInit(const CLocaleForSdlInit&) = delete;
+  CLocaleForSdlInit& operator=(const CLocaleForSdlInit&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+bool InitSdl() {
+  const CLocaleForSdlInit locale;
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
 
 // The real clock, timed by the VGA's refresh or lined up with the display's.
 std::unique_ptr<pc::RealClock> MakeClock(bool refresh_host, const WindowPresenter& presenter,
@@ -286,8 +340,8 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   // SDL's own handlers would turn SIGTERM into a window close.
   RunSignals run_signals;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow(UnreachableDisplay());
-  const SdlShutdown sdl;
+  if (!InitSdl()) return NoWindow(UnreachableDisplay());
+  SdlShutdown sdl;
 
   HostRun run(options);
   if (!run.OpenTrace()) return kNoWindowStatus;
@@ -297,16 +351,15 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
   if (!presenter) return NoWindow("the display refused it (SDL: " + SdlReason() + ")");
   WarnIfOffScreen();
+  X11Watch x11(presenter->window());
   SDL_StopTextInput();
   // The window's first (black) picture has just been presented: on the GPU path,
   // on a vsync, which --refresh host lines the retraces up with.
   const std::unique_ptr<pc::RealClock> clock =
       MakeClock(options.refresh_host, *presenter, pc::RealClock::Steady::now());
 
-  const Uint32 picture_event = SDL_RegisterEvents(2);
-  const Uint32 run_end_event = picture_event + 1;
   PictureMailbox mailbox;
-  WindowFeed feed(mailbox, picture_event, run_end_event);
+  WindowFeed feed(mailbox);
   pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
   WindowRecording recording;
@@ -315,9 +368,19 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   pc::RunResult result;
   std::thread program_thread([&] { result = machine.Run(program); });
   run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
-  WindowLoop(machine, *presenter, feed, mailbox, picture_event, run_end_event, recording).Run();
+  x11.OnConnectionLost([&] {
+    machine.PowerOff();
+    program_thread.join();
+    run_signals.Stop();
+    run.CloseTrace();
+  });
+  WindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording).Run();
   program_thread.join();
   run_signals.Stop();
+  if (x11.WindowGone()) {
+    presenter->ForgetWindow();
+    sdl.display_lost = true;
+  }
 
   ReportStop(result);
   const bool recorded = run.ReportRecordings();

@@ -1,5 +1,9 @@
 #include "linux_host/window_presenter.h"
 
+#include <algorithm>
+
+#include "linux_host/x11_watch.h"
+
 namespace host {
 namespace {
 
@@ -32,7 +36,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
   }
   std::unique_ptr<WindowPresenter> presenter(
       new WindowPresenter(window, std::move(canvas), settings.square_pixels));
-  presenter->Draw(true);
+  presenter->Draw(RowSet{}, true);
   return presenter;
 }
 
@@ -41,26 +45,40 @@ WindowPresenter::WindowPresenter(SDL_Window* window, std::unique_ptr<Canvas> can
     : window_(window), canvas_(std::move(canvas)), square_pixels_(square_pixels) {}
 
 WindowPresenter::~WindowPresenter() {
+  if (window_ == nullptr) return;
   canvas_.reset();
   SDL_DestroyWindow(window_);
 }
 
-void WindowPresenter::Show(const pc::IndexedImage& image) {
-  const bool same_size = image_ && image_->width == image.width && image_->height == image.height;
-  image_ = image;
-  Draw(!same_size);
+void WindowPresenter::Show(const PictureView& picture, const RowSet& changed) {
+  const bool same_size = picture_ && picture_->size == picture.size;
+  picture_ = picture;
+  Draw(changed, !same_size);
 }
 
 void WindowPresenter::Redraw() {
-  Draw(true);
+  Draw(RowSet{}, true);
 }
 
-void WindowPresenter::Draw(bool repaint) {
-  if (image_) {
-    picture_rect_ = LetterboxRect(
-        canvas_->DrawableSize(), DisplayShape(Size{image_->width, image_->height}, square_pixels_));
+// The canvas's size, within the window's real size where the display tells it
+// (in the same pixels: SDL's X11 driver knows no high-DPI scaling).
+Size WindowPresenter::LayoutArea(Size drawable) {
+  if (const std::optional<Size> real = X11WindowSize(window_)) {
+    return Size{std::min(drawable.width, real->width), std::min(drawable.height, real->height)};
   }
-  canvas_->Draw(image_ ? &*image_ : nullptr, picture_rect_, repaint);
+  return drawable;
+}
+
+void WindowPresenter::Draw(const RowSet& changed, bool repaint) {
+  // The real size is asked for only when SDL's changed or a repaint was asked for,
+  // which the events that change it do.
+  const Size drawable = canvas_->DrawableSize();
+  if (repaint || drawable != drawable_) {
+    drawable_ = drawable;
+    area_ = LayoutArea(drawable);
+  }
+  if (picture_) picture_rect_ = LetterboxRect(area_, DisplayShape(picture_->size, square_pixels_));
+  canvas_->Draw(picture_ ? &*picture_ : nullptr, changed, picture_rect_, repaint);
   int x = 0;
   int y = 0;
   SDL_GetMouseState(&x, &y);
@@ -89,7 +107,7 @@ void WindowPresenter::UpdatePointer(int x, int y) {
     x = x * drawable.width / window.width;
     y = y * drawable.height / window.height;
   }
-  const bool hide = Fullscreen() && image_ && picture_rect_.Contains(x, y);
+  const bool hide = Fullscreen() && picture_ && picture_rect_.Contains(x, y);
   if (hide != pointer_hidden_) {
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
     pointer_hidden_ = hide;

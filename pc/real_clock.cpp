@@ -31,8 +31,12 @@ Dots RealClock::Now() {
   return DotsAfter(static_cast<std::uint64_t>(elapsed.count()), scale_);
 }
 
+RealClock::Steady::time_point RealClock::TimeOf(Dots time) const {
+  return origin_ + std::chrono::nanoseconds(NanosecondsUntil(time, scale_));
+}
+
 void RealClock::WaitUntil(Dots time) {
-  const auto deadline = origin_ + std::chrono::nanoseconds(NanosecondsUntil(time, scale_));
+  const auto deadline = TimeOf(time);
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, deadline, [this] { return interrupted_; });
   interrupted_ = false;

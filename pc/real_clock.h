@@ -43,6 +43,8 @@ class RealClock final : public Clock {
   explicit RealClock(TimeScale scale = kVgaTimeScale, Steady::time_point origin = Steady::now());
 
   Dots Now() override;
+  // The real time at which Now() reaches `time`.
+  Steady::time_point TimeOf(Dots time) const;
   void WaitUntil(Dots time) override;
   // Ends the current WaitUntil, or the next one if none is running.
   void Interrupt() override;

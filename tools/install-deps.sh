@@ -4,8 +4,8 @@
 # --checks: clang with libFuzzer for the fuzz targets (tools/fuzz.sh) and valgrind.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev libcli11-dev
-          libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+          libcli11-dev libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
   # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
