@@ -36,11 +36,11 @@ SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the ba
 
 
 class Xvfb:
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
+             f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -147,6 +147,30 @@ def CloseWindow(display, window):
     x11.XCloseDisplay(connection)
 
 
+def KillClient(display, window):
+    """Ends the connection of the client that owns `window`, as xkill does."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XKillClient.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot connect to " + display)
+    x11.XKillClient(connection, window)
+    x11.XSync(connection, 0)
+    x11.XCloseDisplay(connection)
+
+
+def ResidentMegabytes(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    raise AssertionError(f"no VmRSS for process {pid}")
+
+
 def PointerShown(display):
     """Whether the pointer's current image has any pixel that is not fully transparent."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -223,10 +247,11 @@ def HeadlessFrames(directory, count):
 class XvfbTest(unittest.TestCase):
     """A fresh Xvfb for the class, and the checks on what the intro shows in it."""
     frames = None  # the headless frames, made once for all classes
+    screen = SCREEN
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb()
+        cls.xvfb = Xvfb(cls.screen)
         cls.tmp = tempfile.TemporaryDirectory()
 
     @classmethod
@@ -524,6 +549,95 @@ class WindowTest(XvfbTest):
                 status, out, err = self.Finish(process)
                 self.assertEqual(status, 255, err)
                 self.assertEqual((out, err), ("", ""))
+
+    def test_a_window_destroyed_from_outside_ends_as_when_closed(self):
+        trace = os.path.join(self.tmp.name, "destroyed.trace")
+        process, window = self.Start("--trace", trace)
+        time.sleep(1.5)
+        Xdotool(self.xvfb.display, "windowclose", str(window))
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 255, err)
+        self.assertLessEqual(len(err.splitlines()), 1, err)
+        lines = self.Trace("destroyed.trace")
+        self.assertEqual([line[1:] for line in lines[-2:]], [["poweroff"], ["exit", "255"]])
+
+    def test_a_resize_to_a_huge_window_and_back_gives_the_memory_back(self):
+        process, window = self.Start()
+        time.sleep(1.5)
+        before = ResidentMegabytes(process.pid)
+        for size in ((5000, 5000), WINDOW):
+            Xdotool(self.xvfb.display, "windowsize", "--sync", str(window), *map(str, size))
+            time.sleep(1.0)
+        after = ResidentMegabytes(process.pid)
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        # The huge window's picture alone takes 95 MB.
+        self.assertLess(after, before + 10, f"{before:.1f} MB before, {after:.1f} MB after")
+
+
+class LostDisplayTest(unittest.TestCase):
+    """The X server, or the intro's connection to it, going away under the window."""
+
+    def test_a_lost_display_ends_the_run_in_one_line_with_status_1(self):
+        for how in ("server killed", "client killed"):
+            with self.subTest(how=how), tempfile.TemporaryDirectory() as tmp:
+                xvfb = Xvfb()
+                try:
+                    trace = os.path.join(tmp, "lost.trace")
+                    process = subprocess.Popen([INTRO, "--trace", trace],
+                                               env=Env(xvfb.display), stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE, text=True)
+                    self.addCleanup(lambda p=process: p.poll() is None and p.kill())
+                    window = FindWindow(xvfb.display)
+                    time.sleep(1.0)
+                    if how == "server killed":
+                        xvfb.process.kill()
+                    else:
+                        KillClient(xvfb.display, window)
+                    _, err = process.communicate(timeout=10)
+                finally:
+                    if xvfb.process.poll() is None:
+                        xvfb.stop()
+                self.assertEqual(process.returncode, 1, err)
+                lines = err.splitlines()
+                self.assertEqual(len(lines), 1, err)
+                self.assertRegex(lines[0], rf'^intro: .*"{xvfb.display}"')
+                with open(trace) as trace_file:
+                    ends = [line.split()[1:] for line in trace_file][-2:]
+                self.assertEqual(ends, [["poweroff"], ["exit", "255"]])
+
+
+class BareFullScreenTest(XvfbTest):
+    """Full screen asked of a bare X server, which has no window manager to grant it:
+    the window keeps its size, and the picture fills that."""
+    screen = (1024, 768)
+    window = (640, 480)  # 90% of 768 rows hold two times 240
+
+    def ShowsTheWholePicture(self, window, name):
+        x0, y0, width, height = Geometry(self.xvfb.display, window)
+        self.assertEqual((width, height), self.window)
+        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, name))
+        self.AssertPicture(shot, x0, y0, width)
+
+    def test_full_screen_and_back_keep_the_picture_in_the_window(self):
+        for starts_full_screen in (False, True):
+            with self.subTest(starts_full_screen=starts_full_screen):
+                process, window = self.Start(*(["--fullscreen"] if starts_full_screen else []))
+                try:
+                    time.sleep(SCROLLER_WAIT)
+                    self.ShowsTheWholePicture(window, "bare-start.png")
+                    for toggle in range(2):
+                        self.Key(window, "alt+Return")
+                        time.sleep(0.5)
+                        self.ShowsTheWholePicture(window, f"bare-{toggle}.png")
+                    self.Key(window, "Escape")
+                    status, _, err = self.Finish(process)
+                    self.assertEqual(status, 0, err)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
 
 
 class FullScreenTest(XvfbTest):
