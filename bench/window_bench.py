@@ -1,31 +1,40 @@
 #!/usr/bin/python3
 """Benchmark of the window under its own Xvfb (not a test).
 
-Usage: window_bench.py PATH_TO_INTRO   (best with a release build)
+Usage: window_bench.py PATH_TO_INTRO [--runs N] [--seconds S] [--startup-only]
+(best with a release build)
 
 Measures:
 - startup: from starting `intro` to the first picture of the intro on the screen
-  (the opening flash turns the window white), sampled by screen grabs;
-- CPU time of the `intro` process over 10 s of scrolling, from /proc, in % of one
-  core (and the X server's, which does the final copies to the screen);
-- frame pacing: the intervals between `retrace` lines of the real-time trace.
-Goals: first picture within 150 ms, under 5% of one core, intervals of 14.27 ms
-with a standard deviation under 0.5 ms.
+  (the opening flash turns the window white), sampled by reading the screen's
+  centre pixel;
+- CPU while the scroller runs, in % of one core, of the `intro` process and of the
+  X server (which does the final copies to the screen), from /proc, at the default
+  size, `--scale 1` and `--scale 4`, with the resident memory at the end;
+- the same for DOSBox running a DOS program that polls the retrace in a loop (see
+  retrace_loop.py), when DOSBox is installed, and our CPU as a share of its;
+- frame pacing: the intervals between `retrace` lines of a real-time trace.
+The runs of the different programs alternate, so that a change in the machine's
+load touches them alike.
+Goals: first picture within 50 ms, 1% of one core at the default size and 1.5% at
+`--scale 4`, under 16 MB resident at the default size, intervals of 14.27 ms with
+a standard deviation under 0.5 ms.
 """
 
+import argparse
+import ctypes
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-from PIL import ImageGrab
-
 SCREEN = (1280, 1024)
 STARTUP_RUNS = 5
-SCROLL_SECONDS = 10.0
-SCROLLER_START = 1.5  # seconds after the window appears: the flash is over
+SCROLLER_START = 1.5  # seconds after the start: the flash is over, the text scrolls
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def StartXvfb():
@@ -39,9 +48,10 @@ def StartXvfb():
         return process, ":" + pipe.readline().strip()
 
 
-def Env(display):
+def Env(display, **extra):
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
     env["DISPLAY"] = display
+    env.update(extra)
     return env
 
 
@@ -52,44 +62,101 @@ def CpuSeconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def ResidentMegabytes(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+class CentrePixel:
+    """The screen's centre pixel, read over one X connection kept open, which takes
+    well under a millisecond a read."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise RuntimeError("cannot connect to " + display)
+        self.root = self.x11.XDefaultRootWindow(self.connection)
+
+    def Read(self):
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x11.XGetImage(self.connection, self.root, SCREEN[0] // 2, SCREEN[1] // 2,
+                                   1, 1, all_planes, z_pixmap)
+        pixel = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return pixel & 0xFFFFFF
+
+    def Close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
 def SendKey(display, key):
     subprocess.run(["xdotool", "key", key], env=Env(display), check=True)
 
 
 def Startup(intro, display):
     """Seconds from exec to the first non-black screen centre (the window is centred)."""
-    centre = (SCREEN[0] // 2, SCREEN[1] // 2)
+    centre = CentrePixel(display)
     start = time.monotonic()
     process = subprocess.Popen([intro], env=Env(display), stdout=subprocess.DEVNULL)
     seen = None
     while time.monotonic() - start < 5.0:
-        pixel = ImageGrab.grab(xdisplay=display).getpixel(centre)
-        if pixel != (0, 0, 0):
+        if centre.Read() != 0:
             seen = time.monotonic() - start
             break
+    centre.Close()
     time.sleep(0.2)
     SendKey(display, "space")
     process.wait(timeout=10)
     return seen
 
 
-def Scrolling(intro, display, xvfb_pid, trace):
-    process = subprocess.Popen([intro, "--trace", trace], env=Env(display),
-                               stdout=subprocess.DEVNULL)
-    time.sleep(SCROLLER_START)
-    cpu_start, server_start, wall_start = (CpuSeconds(process.pid), CpuSeconds(xvfb_pid),
-                                           time.monotonic())
-    time.sleep(SCROLL_SECONDS)
-    cpu_end, server_end, wall_end = (CpuSeconds(process.pid), CpuSeconds(xvfb_pid),
-                                     time.monotonic())
-    SendKey(display, "space")
-    status = process.wait(timeout=10)
+def Measure(command, env, display, xvfb_pid, seconds):
+    """CPU of the program and of the X server over `seconds` of scrolling, in % of one
+    core, and the program's resident megabytes at the end."""
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(SCROLLER_START)
+        cpu_start, server_start, wall_start = (CpuSeconds(process.pid), CpuSeconds(xvfb_pid),
+                                               time.monotonic())
+        time.sleep(seconds)
+        cpu_end, server_end, wall_end = (CpuSeconds(process.pid), CpuSeconds(xvfb_pid),
+                                         time.monotonic())
+        resident = ResidentMegabytes(process.pid)
+        SendKey(display, "space")
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        pass  # a key that went to no window: the program is stopped below
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(timeout=10)
     wall = wall_end - wall_start
     return (100 * (cpu_end - cpu_start) / wall, 100 * (server_end - server_start) / wall,
-            status)
+            resident)
 
 
-def Pacing(trace):
+def Pacing(intro, display, trace, seconds):
+    process = subprocess.Popen([intro, "--trace", trace], env=Env(display),
+                               stdout=subprocess.DEVNULL)
+    time.sleep(SCROLLER_START + seconds)
+    SendKey(display, "space")
+    process.wait(timeout=10)
     times = []
     with open(trace) as lines:
         for line in lines:
@@ -103,27 +170,77 @@ def Pacing(trace):
             min(steady), max(steady))
 
 
+def DosboxCommand(folder):
+    """DOSBox running the retrace loop, with its settings file in `folder`."""
+    com = os.path.join(folder, "RETRACE.COM")
+    subprocess.run([sys.executable, os.path.join(HERE, "retrace_loop.py"), com], check=True)
+    return ["dosbox", "-c", f"mount c {folder}", "-c", "c:", "-c", "RETRACE.COM", "-c", "exit"]
+
+
+def Summary(name, figures):
+    cpu = [f[0] for f in figures]
+    server = [f[1] for f in figures]
+    resident = [f[2] for f in figures]
+    print(f"{name}: CPU {statistics.mean(cpu):.2f}% of one core "
+          f"(runs {', '.join(f'{c:.2f}' for c in cpu)}), X server {statistics.mean(server):.2f}%, "
+          f"resident {statistics.mean(resident):.1f} MB")
+    return statistics.mean(cpu)
+
+
+def Programs(intro, display, tmp):
+    """What runs while the scroller runs: the intro at three sizes, and DOSBox."""
+    programs = {
+        "intro, default size": ([intro], Env(display)),
+        "intro, --scale 1": ([intro, "--scale", "1"], Env(display)),
+        "intro, --scale 4": ([intro, "--scale", "4"], Env(display)),
+    }
+    if shutil.which("dosbox"):
+        # DOSBox keeps its settings in the home folder: a fresh one of ours.
+        programs["DOSBox, retrace loop"] = (
+            DosboxCommand(tmp), Env(display, HOME=tmp, SDL_VIDEO_CENTERED="1"))
+    return programs
+
+
 def main():
-    intro = os.path.abspath(sys.argv[1])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("intro")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--startup-only", action="store_true")
+    args = parser.parse_args()
+    intro = os.path.abspath(args.intro)
+
     xvfb, display = StartXvfb()
-    try:
-        time.sleep(0.5)
-        Startup(intro, display)  # warms the file cache
-        startups = [Startup(intro, display) for _ in range(STARTUP_RUNS)]
-        with tempfile.TemporaryDirectory() as tmp:
-            trace = os.path.join(tmp, "trace")
-            cpu, server, status = Scrolling(intro, display, xvfb.pid, trace)
-            count, mean, spread, shortest, longest = Pacing(trace)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
+    figures, pacing = {}, None
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            time.sleep(0.5)
+            Startup(intro, display)  # warms the file cache
+            startups = [Startup(intro, display) for _ in range(STARTUP_RUNS)]
+            if not args.startup_only:
+                programs = Programs(intro, display, tmp)
+                figures = {name: [] for name in programs}
+                for _ in range(args.runs):
+                    for name, (command, env) in programs.items():
+                        figures[name].append(
+                            Measure(command, env, display, xvfb.pid, args.seconds))
+                pacing = Pacing(intro, display, os.path.join(tmp, "trace"), args.seconds)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
 
     shown = [s * 1000 for s in startups if s is not None]
     print(f"first picture: median {statistics.median(shown):.0f} ms, "
           f"best {min(shown):.0f} ms, worst {max(shown):.0f} ms "
-          f"({len(shown)} of {STARTUP_RUNS} runs; screen grabs every ~15 ms)")
-    print(f"CPU while scrolling: {cpu:.1f}% of one core (X server: {server:.1f}%), "
-          f"over {SCROLL_SECONDS:.0f} s; exit status {status}")
+          f"({len(shown)} of {STARTUP_RUNS} runs)")
+    if pacing is None:
+        return
+    print(f"while scrolling, {args.runs} runs of {args.seconds:.0f} s each:")
+    means = {name: Summary(name, runs) for name, runs in figures.items()}
+    if "DOSBox, retrace loop" in means:
+        dosbox = means["DOSBox, retrace loop"]
+        print(f"intro at the default size / DOSBox: {means['intro, default size'] / dosbox:.2f}")
+    count, mean, spread, shortest, longest = pacing
     print(f"retrace intervals: mean {mean:.3f} ms, standard deviation {spread:.3f} ms, "
           f"shortest {shortest:.3f} ms, longest {longest:.3f} ms ({count} intervals)")
 
