@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "linux_host/program_name.h"
 #include "linux_host/recording_format.h"
 #include "pc/keys.h"
 #include "pc/time_text.h"
@@ -54,7 +55,8 @@ std::string Quoted(std::string_view text) {
 
 // "intro: --key "2s:hyper": unknown key "hyper"".
 std::string BadValue(std::string_view option, std::string_view value, std::string_view problem) {
-  return "intro: " + std::string(option) + " " + Quoted(value) + ": " + std::string(problem);
+  return std::string(ProgramName()) + ": " + std::string(option) + " " + Quoted(value) + ": " +
+         std::string(problem);
 }
 
 // Checks one --key WHEN:KEY; the error line, or nothing when it is good.
@@ -125,7 +127,8 @@ std::optional<std::string> CheckRecording(const CLI::App& app, const RawArgument
     options.shot = pc::ParseWhen(raw.shot);
     if (!options.shot)
       return BadValue("--shot", raw.shot, "bad time (use e.g. 1.5s, 250ms or f120)");
-    if (!still) return "intro: --shot needs a --record FILE.png to take the still";
+    if (!still)
+      return std::string(ProgramName()) + ": --shot needs a --record FILE.png to take the still";
   }
   if (app.count("--until") != 0) {
     options.until = pc::ParseWhen(raw.until);
@@ -187,16 +190,19 @@ std::optional<std::string> CheckMode(const CLI::App& app, const HostOptions& opt
   if (options.headless) {
     for (const char* name : {"--refresh", "--aspect", "--scale", "--fullscreen"}) {
       if (app.count(name) != 0) {
-        return "intro: " + std::string(name) + " is a window option and cannot go with --headless";
+        return std::string(ProgramName()) + ": " + std::string(name) +
+               " is a window option and cannot go with --headless";
       }
     }
     if (options.keys.empty() && !options.until) {
-      return "intro: --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space "
+      return std::string(ProgramName()) +
+             ": --headless needs at least one --key WHEN:KEY, e.g. --key 2s:space "
              "(the intro ends only on a key), or --until WHEN";
     }
   } else {
     for (const char* name : {"--key", "--time-limit", "--frames", "--until"}) {
-      if (app.count(name) != 0) return "intro: " + std::string(name) + " needs --headless";
+      if (app.count(name) != 0)
+        return std::string(ProgramName()) + ": " + std::string(name) + " needs --headless";
     }
   }
   return std::nullopt;
@@ -225,15 +231,17 @@ std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
       if (NamedOption(app, value) != nullptr) {
         const std::string type = option->get_type_name();
         const char* article = type == "N" ? "an" : "a";
-        return "intro: " + argument + " needs " + article + " " + type + ", not the option " +
-               Quoted(value) + " (see intro --help)";
+        return std::string(ProgramName()) + ": " + argument + " needs " + article + " " + type +
+               ", not the option " + Quoted(value) + " (see " + std::string(ProgramName()) +
+               " --help)";
       }
       ++i;
     } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
       const std::string hint = NamedOption(app, "-" + argument) != nullptr
                                    ? "did you mean -" + argument + "? "
                                    : std::string();
-      return "intro: unknown option " + Quoted(argument) + " (" + hint + "see intro --help)";
+      return std::string(ProgramName()) + ": unknown option " + Quoted(argument) + " (" + hint +
+             "see " + std::string(ProgramName()) + " --help)";
     }
   }
   return std::nullopt;
@@ -243,14 +251,15 @@ std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
 std::string ParseErrorLine(const CLI::ParseError& error) {
   std::string message = error.what();
   std::replace(message.begin(), message.end(), '\n', ' ');
-  return "intro: " + message + " (see intro --help)";
+  return std::string(ProgramName()) + ": " + message + " (see " + std::string(ProgramName()) +
+         " --help)";
 }
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CLI::App app{"A 1995-style DOS intro on a stand-in PC. Without --headless it runs in a window.",
-               "intro"};
+               ProgramName()};
   app.set_version_flag("--version", INTRO_NAME " " INTRO_VERSION, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.allow_extras();
@@ -335,9 +344,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!extras.empty()) {
     const std::string& extra = extras.front();
     error = extra.starts_with('-')
-                ? "intro: unknown option " + Quoted(extra) + " (see intro --help)"
-                : "intro: unexpected argument " + Quoted(extra) +
-                      " (intro takes only options; see intro --help)";
+                ? std::string(ProgramName()) + ": unknown option " + Quoted(extra) + " (see " +
+                      std::string(ProgramName()) + " --help)"
+                : std::string(ProgramName()) + ": unexpected argument " + Quoted(extra) + " (" +
+                      std::string(ProgramName()) + " takes only options; see " + ProgramName() +
+                      " --help)";
   }
   if (!error) error = CheckValues(app, raw, result.options);
   if (!error) error = CheckMode(app, result.options);

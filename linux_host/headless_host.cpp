@@ -8,6 +8,7 @@
 #include "linux_host/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
+#include "linux_host/program_name.h"
 #include "linux_host/progress_line.h"
 #include "linux_host/run_signals.h"
 #include "pc/clock.h"
@@ -35,12 +36,12 @@ bool PrepareFramesFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) {
-    std::fprintf(stderr, "intro: cannot create the frames folder \"%s\": %s\n", path.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "%s: cannot create the frames folder \"%s\": %s\n", ProgramName(),
+                 path.c_str(), error.message().c_str());
     return false;
   }
   if (const std::optional<std::string> problem = RemoveEarlierFrames(path)) {
-    std::fprintf(stderr, "intro: --frames: %s\n", problem->c_str());
+    std::fprintf(stderr, "%s: --frames: %s\n", ProgramName(), problem->c_str());
     return false;
   }
   return true;
@@ -97,7 +98,7 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
           const std::optional<pc::Dots> arrival = ArrivalTime(key.when);
           return arrival && *arrival < options.time_limit;
         });
-    std::fprintf(stderr, "intro: stopped at the time limit of %s of virtual time; %s\n",
+    std::fprintf(stderr, "%s: stopped at the time limit of %s of virtual time; %s\n", ProgramName(),
                  pc::FormatDuration(options.time_limit).c_str(),
                  key_came ? "the intro had not ended yet"
                           : "the intro ends only on a key, and none came before it");
@@ -105,7 +106,7 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   }
   ReportStop(result);
   if (frame_writer && frame_writer->error()) {
-    std::fprintf(stderr, "intro: --frames: %s; no frames were written after it\n",
+    std::fprintf(stderr, "%s: --frames: %s; no frames were written after it\n", ProgramName(),
                  frame_writer->error()->c_str());
     status = kHostFailureStatus;
   }

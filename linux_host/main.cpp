@@ -12,6 +12,7 @@
 #include "linux_host/cli.h"
 #include "linux_host/hosts.h"
 #include "linux_host/options.h"
+#include "linux_host/program_name.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ constexpr int kWriteFailureStatus = 1;
 
 int PrintOutput(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "intro: cannot write the output: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write the output: %s\n", host::ProgramName(),
+                 std::strerror(errno));
     return kWriteFailureStatus;
   }
   return 0;
@@ -31,6 +33,7 @@ int PrintOutput(const std::string& text) {
 int main(int argc, char** argv) {
   // A closed pipe is a write error like any other, reported where it happens.
   signal(SIGPIPE, SIG_IGN);
+  host::SetProgramName(argv[0]);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const host::CommandLine command_line = host::ParseCommandLine(arguments);
   switch (command_line.action) {

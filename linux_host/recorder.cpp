@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "linux_host/gif_recorder.h"
+#include "linux_host/program_name.h"
 #include "linux_host/still_recorder.h"
 #include "linux_host/video_recorder.h"
 #include "pc/keyboard_buffer.h"
@@ -20,7 +21,7 @@ std::uint64_t RetraceAtOrAfter(const pc::When& when) {
 
 // "intro: cannot write "PATH": REASON".
 std::string CannotWrite(const std::string& path, const std::string& reason) {
-  return "intro: cannot write \"" + path + "\": " + reason;
+  return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
 }
 
 // Makes the encoder for `path`, whose file `recording.file` holds: the reason

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include "linux_host/program_name.h"
+
 namespace host {
 
 RunSignals::RunSignals() {
@@ -52,7 +54,7 @@ void EndRunOnSignal(pc::Machine& machine, int signal) {
 void ReportStop(const pc::RunResult& result) {
   if (result.end != pc::RunResult::End::kStopped) return;
   const char* name = sigabbrev_np(result.status - SignalStatus(0));
-  std::fprintf(stderr, "intro: stopped by SIG%s\n", name != nullptr ? name : "?");
+  std::fprintf(stderr, "%s: stopped by SIG%s\n", ProgramName(), name != nullptr ? name : "?");
 }
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "linux_host/program_name.h"
+
 namespace host {
 namespace {
 
@@ -96,9 +98,9 @@ std::string UnreachableDisplay() {
 void WarnIfOffScreen() {
   if (const char* driver = SDL_GetCurrentVideoDriver(); IsOffScreenDriver(driver)) {
     std::fprintf(stderr,
-                 "intro: warning: the \"%s\" video driver shows nothing and takes no keys; only "
+                 "%s: warning: the \"%s\" video driver shows nothing and takes no keys; only "
                  "Ctrl+C in this terminal ends the run\n",
-                 driver);
+                 ProgramName(), driver);
   }
 }
 

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "linux_host/program_name.h"
+
 namespace host {
 namespace {
 
 void PrintTraceError(const std::string& path, int error) {
-  std::fprintf(stderr, "intro: cannot write the trace file \"%s\": %s\n", path.c_str(),
+  std::fprintf(stderr, "%s: cannot write the trace file \"%s\": %s\n", ProgramName(), path.c_str(),
                std::strerror(error));
 }
 

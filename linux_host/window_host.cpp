@@ -12,6 +12,7 @@
 
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
+#include "linux_host/program_name.h"
 #include "linux_host/run_signals.h"
 #include "linux_host/sdl_display.h"
 #include "linux_host/window_loop.h"
@@ -37,8 +38,8 @@ struct SdlShutdown {
 };
 
 int NoWindow(const std::string& why) {
-  std::fprintf(stderr, "intro: cannot open a window: %s; run with --headless to play without one\n",
-               why.c_str());
+  std::fprintf(stderr, "%s: cannot open a window: %s; run with --headless to play without one\n",
+               ProgramName(), why.c_str());
   return kNoWindowStatus;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "linux_host/program_name.h"
 #include "linux_host/screenshot.h"
 #include "linux_host/sdl_display.h"
 #include "linux_host/sdl_keys.h"
@@ -95,8 +96,8 @@ class WindowLoop {
 
   // Without events the window is gone for good: end the run as its closing would.
   void EndWithoutEvents() {
-    std::fprintf(stderr, "intro: the window stopped taking events (SDL: %s); powering off\n",
-                 SdlReason().c_str());
+    std::fprintf(stderr, "%s: the window stopped taking events (SDL: %s); powering off\n",
+                 ProgramName(), SdlReason().c_str());
     machine_.PowerOff();
   }
 
@@ -148,7 +149,8 @@ class WindowLoop {
       std::printf("%s\n", saved.text.c_str());
       std::fflush(stdout);
     } else {
-      std::fprintf(stderr, "intro: cannot save the screenshot: %s\n", saved.text.c_str());
+      std::fprintf(stderr, "%s: cannot save the screenshot: %s\n", ProgramName(),
+                   saved.text.c_str());
     }
   }
 

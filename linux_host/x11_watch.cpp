@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "linux_host/program_name.h"
+
 namespace host {
 namespace {
 
@@ -32,8 +34,8 @@ int OnError(Display* display, XErrorEvent* error) {
 
 int OnIoError(Display* display) {
   const char* name = DisplayString(display);
-  std::fprintf(stderr, "intro: the connection to the display \"%s\" was lost; powering off\n",
-               name != nullptr ? name : "");
+  std::fprintf(stderr, "%s: the connection to the display \"%s\" was lost; powering off\n",
+               ProgramName(), name != nullptr ? name : "");
   if (watch.connection_lost) watch.connection_lost();
   std::fflush(nullptr);
   std::_Exit(1);

@@ -264,6 +264,17 @@ TEST_F(HeadlessRunTest, RefusesToRunWithoutAKey) {
             "ends only on a key), or --until WHEN\n");
 }
 
+// Installed under another name, the program's messages and help use that name.
+TEST_F(HeadlessRunTest, MessagesNameTheProgramAsItWasStarted) {
+  const fs::path renamed = folder_ / "kobaltmuehle95";
+  fs::create_symlink(INTRO_PROGRAM, renamed);
+  const std::string command =
+      ShellQuoted(renamed.string()) + " -x 2>" + ShellQuoted(ErrorsPath().string()) + " >/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+  EXPECT_EQ(ReadFile(ErrorsPath()),
+            "kobaltmuehle95: unknown option \"-x\" (see kobaltmuehle95 --help)\n");
+}
+
 TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
   const Outcome outcome = RunIntro({"--headless", "--key", "2s:hyper"});
   EXPECT_EQ(outcome.status, 2);
