@@ -139,7 +139,7 @@ void Machine::OutPort(std::uint16_t port, std::uint8_t value) {
   CheckPowerOff();
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "out %03x %02x", port, value);
-  if (VgaDecodesPort(port)) VgaWritePort(vga_, port, value);
+  VgaWritePort(vga_, port, value);
 }
 
 std::uint8_t Machine::PeekByte(std::uint16_t segment, std::uint16_t offset) {

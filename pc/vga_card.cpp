@@ -4,8 +4,6 @@
 #include <array>
 #include <cstddef>
 
-#include "pc/retrace.h"
-
 namespace pc {
 namespace {
 
@@ -159,43 +157,6 @@ void VgaSetMode(VgaCard& vga, std::uint8_t mode) {
   vga.dac_component = 0;
   vga.cursor_row = 0;
   vga.cursor_column = 0;
-}
-
-bool VgaDecodesPort(std::uint16_t port) {
-  return port == kVgaDacWriteIndexPort || port == kVgaDacDataPort || port == kVgaInputStatusPort;
-}
-
-void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value) {
-  if (port == kVgaDacWriteIndexPort) {
-    VgaWriteDacIndex(vga, value);
-  } else if (port == kVgaDacDataPort) {
-    VgaWriteDacData(vga, value);
-  }
-}
-
-std::uint8_t VgaReadPort(const VgaCard& /*vga*/, std::uint16_t port, Dots now) {
-  if (port != kVgaInputStatusPort) return 0xFF;
-  return InRetrace(now) ? kVgaRetraceBit : 0;
-}
-
-bool VgaDecodesSegment(std::uint16_t segment) {
-  return segment == kVgaGraphicsSegment || segment == kVgaTextSegment;
-}
-
-std::uint8_t VgaReadMemory(const VgaCard& vga, std::uint16_t segment, std::uint16_t offset) {
-  if (segment == kVgaGraphicsSegment) return vga.graphics_memory[offset];
-  if (segment == kVgaTextSegment && offset < vga.text_memory.size()) {
-    return vga.text_memory[offset];
-  }
-  return 0;
-}
-
-void VgaWriteMemory(VgaCard& vga, std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  if (segment == kVgaGraphicsSegment) {
-    vga.graphics_memory[offset] = value;
-  } else if (segment == kVgaTextSegment && offset < vga.text_memory.size()) {
-    vga.text_memory[offset] = value;
-  }
 }
 
 void VgaWriteDacIndex(VgaCard& vga, std::uint8_t index) {

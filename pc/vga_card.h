@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "pc/dot_clock.h"
+#include "pc/retrace.h"
 #include "pc/rom.h"
 
 namespace pc {
@@ -43,27 +44,58 @@ inline constexpr std::uint16_t kVgaDacDataPort = 0x3C9;
 inline constexpr std::uint16_t kVgaInputStatusPort = 0x3DA;
 inline constexpr std::uint8_t kVgaRetraceBit = 0x08;
 
-// The ports the card answers; the machine gives others to nobody.
-bool VgaDecodesPort(std::uint16_t port);
-// A write to one of the card's ports; writes to ports it does not emulate are dropped.
-void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value);
-// A read of one of the card's ports at time `now`: port 0x3DA gives the retrace
-// bit; ports it does not emulate read 0xFF.
-std::uint8_t VgaReadPort(const VgaCard& vga, std::uint16_t port, Dots now);
-
-// The segments of the card's memory.
-bool VgaDecodesSegment(std::uint16_t segment);
-// Text memory past its 32 KiB reads 0 and drops writes.
-std::uint8_t VgaReadMemory(const VgaCard& vga, std::uint16_t segment, std::uint16_t offset);
-void VgaWriteMemory(VgaCard& vga, std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-
-// Video BIOS function 0x00: clears the screen, loads the mode's palette, homes the cursor.
-void VgaSetMode(VgaCard& vga, std::uint8_t mode);
 // Port 0x3C8: selects the index and starts again at red.
 void VgaWriteDacIndex(VgaCard& vga, std::uint8_t index);
 // Port 0x3C9: takes red, green, blue in turn; after blue the colour is set and
 // the index moves on by one.
 void VgaWriteDacData(VgaCard& vga, std::uint8_t value);
+
+// The card's ports and memory, as the machine routes them. Inline: the fades
+// write the DAC's ports 65,536 times, and the scroller moves and pokes bytes
+// every frame.
+
+// The ports the card answers; the machine gives others to nobody.
+constexpr bool VgaDecodesPort(std::uint16_t port) {
+  return port == kVgaDacWriteIndexPort || port == kVgaDacDataPort || port == kVgaInputStatusPort;
+}
+// A write to one of the card's ports; writes to ports it does not emulate are dropped.
+inline void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value) {
+  if (port == kVgaDacDataPort) {
+    VgaWriteDacData(vga, value);
+  } else if (port == kVgaDacWriteIndexPort) {
+    VgaWriteDacIndex(vga, value);
+  }
+}
+// A read of one of the card's ports at time `now`: port 0x3DA gives the retrace
+// bit; ports it does not emulate read 0xFF.
+constexpr std::uint8_t VgaReadPort(const VgaCard& /*vga*/, std::uint16_t port, Dots now) {
+  if (port != kVgaInputStatusPort) return 0xFF;
+  return InRetrace(now) ? kVgaRetraceBit : 0;
+}
+
+// The segments of the card's memory.
+constexpr bool VgaDecodesSegment(std::uint16_t segment) {
+  return segment == kVgaGraphicsSegment || segment == kVgaTextSegment;
+}
+// Text memory past its 32 KiB reads 0 and drops writes.
+inline std::uint8_t VgaReadMemory(const VgaCard& vga, std::uint16_t segment, std::uint16_t offset) {
+  if (segment == kVgaGraphicsSegment) return vga.graphics_memory[offset];
+  if (segment == kVgaTextSegment && offset < vga.text_memory.size()) {
+    return vga.text_memory[offset];
+  }
+  return 0;
+}
+inline void VgaWriteMemory(VgaCard& vga, std::uint16_t segment, std::uint16_t offset,
+                           std::uint8_t value) {
+  if (segment == kVgaGraphicsSegment) {
+    vga.graphics_memory[offset] = value;
+  } else if (segment == kVgaTextSegment && offset < vga.text_memory.size()) {
+    vga.text_memory[offset] = value;
+  }
+}
+
+// Video BIOS function 0x00: clears the screen, loads the mode's palette, homes the cursor.
+void VgaSetMode(VgaCard& vga, std::uint8_t mode);
 // Video BIOS function 0x0E: writes a character at the cursor and moves it on;
 // CR and LF move the cursor. In mode 0x13 glyphs come from the ROM font.
 void VgaTeletype(VgaCard& vga, const Rom& rom, std::uint8_t character);
