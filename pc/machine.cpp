@@ -43,7 +43,7 @@ RunResult Machine::Run(const Program& program) {
   RunningMachineScope running(this);
   RunResult result;
   try {
-    CheckPowerOff();
+    CheckStopRequest();
     DeliverFrameInputs(0);
     CatchUp();
     program();
@@ -123,10 +123,10 @@ Picture Machine::TakePicture() const {
 // The program's side.
 
 std::uint8_t Machine::InPort(std::uint16_t port) {
-  CheckPowerOff();
-  std::uint8_t value = 0xFF;
+  CheckStopRequest();
+  std::uint8_t value = 0xFF;  // what a port that no device answers reads
   if (port == kVgaInputStatusPort) {
-    value = ReadInputStatus();
+    value = ReadInputStatus();  // the card's, through the polling model below
   } else if (VgaDecodesPort(port)) {
     value = VgaReadPort(vga_, port, clock_.Now());
   }
@@ -136,25 +136,25 @@ std::uint8_t Machine::InPort(std::uint16_t port) {
 }
 
 void Machine::OutPort(std::uint16_t port, std::uint8_t value) {
-  CheckPowerOff();
+  CheckStopRequest();
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "out %03x %02x", port, value);
-  VgaWritePort(vga_, port, value);
+  if (VgaDecodesPort(port)) VgaWritePort(vga_, port, value);
 }
 
 std::uint8_t Machine::PeekByte(std::uint16_t segment, std::uint16_t offset) {
-  CheckPowerOff();
+  CheckStopRequest();
   return ReadMemory(segment, offset);
 }
 
 void Machine::PokeByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  CheckPowerOff();
+  CheckStopRequest();
   WriteMemory(segment, offset, value);
 }
 
 void Machine::MoveBytesUp(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
-  CheckPowerOff();
+  CheckStopRequest();
   // Copying upwards byte by byte equals memmove when neither range wraps past
   // 0xFFFF and the destination does not start inside the source.
   const bool wraps = std::max(destination, source) + count > 0x10000;
@@ -170,13 +170,13 @@ void Machine::MoveBytesUp(std::uint16_t segment, std::uint16_t destination, std:
 }
 
 void Machine::CallVideoBiosSetMode(std::uint8_t mode) {
-  CheckPowerOff();
+  CheckStopRequest();
   if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "mode %02x", mode);
   VgaSetMode(vga_, mode);
 }
 
 bool Machine::KeyWaiting() {
-  CheckPowerOff();
+  CheckStopRequest();
   DrainInbox();
   CatchUp();
   const bool waiting = KeyboardBufferCount(keyboard_) > 0;
@@ -185,7 +185,7 @@ bool Machine::KeyWaiting() {
 }
 
 std::uint8_t Machine::TakeKey() {
-  CheckPowerOff();
+  CheckStopRequest();
   DrainInbox();
   CatchUp();
   for (;;) {
@@ -202,13 +202,13 @@ std::uint8_t Machine::TakeKey() {
 }
 
 void Machine::WaitMilliseconds(std::uint16_t count) {
-  CheckPowerOff();
+  CheckStopRequest();
   if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "wait %u", unsigned{count});
   WaitUntil(clock_.Now() + count * kDotsPerMillisecond);
 }
 
 void Machine::ExitProgram(std::uint8_t status) {
-  CheckPowerOff();
+  CheckStopRequest();
   DrainInbox();
   BreakTest();
   End(RunResult::End::kExited, status);
@@ -217,7 +217,7 @@ void Machine::ExitProgram(std::uint8_t status) {
 // Time and events.
 
 void Machine::WaitUntil(Dots target) {
-  CheckPowerOff();
+  CheckStopRequest();
   DrainInbox();
   while (next_event_.time <= target) {
     SleepUntil(next_event_.time);
@@ -234,7 +234,7 @@ void Machine::CatchUp() {
 void Machine::SleepUntil(Dots time) {
   while (clock_.Now() < time) {
     clock_.WaitUntil(time);
-    CheckPowerOff();
+    CheckStopRequest();
     DrainInbox();
   }
 }

@@ -139,7 +139,7 @@ class Machine {
   void Deliver(const KeyInput& input);
   void EnterKey(PcKey key);
   void DrainInbox();
-  void CheckPowerOff() {
+  void CheckStopRequest() {
     if (stop_request_.load(std::memory_order_relaxed) != kNoStopRequest) [[unlikely]]
       EndStopped();
   }
