@@ -8,7 +8,7 @@
 #include <string>
 
 #include "intro/run_intro.h"
-#include "linux_host/frame_writer.h"
+#include "linux_host/files/frame_writer.h"
 #include "pc/clock.h"
 #include "pc/keys.h"
 #include "pc/machine.h"

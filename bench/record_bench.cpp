@@ -8,7 +8,7 @@
 #include <string>
 
 #include "intro/run_intro.h"
-#include "linux_host/recorder.h"
+#include "linux_host/recording/recorder.h"
 #include "pc/clock.h"
 #include "pc/keys.h"
 #include "pc/machine.h"

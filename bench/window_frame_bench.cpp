@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "linux_host/picture_mailbox.h"
-#include "linux_host/picture_scaler.h"
+#include "linux_host/picture/picture_scaler.h"
+#include "linux_host/window/picture_mailbox.h"
 #include "pc/vga_card.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "linux_host/program_name.h"
-#include "linux_host/recording_format.h"
+#include "linux_host/messages/program_name.h"
+#include "linux_host/recording/recording_format.h"
 #include "pc/keys.h"
 #include "pc/time_text.h"
 

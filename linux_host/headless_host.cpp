@@ -5,10 +5,10 @@
 #include <optional>
 #include <system_error>
 
-#include "linux_host/frame_writer.h"
+#include "linux_host/files/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
-#include "linux_host/program_name.h"
+#include "linux_host/messages/program_name.h"
 #include "linux_host/progress_line.h"
 #include "linux_host/run_signals.h"
 #include "pc/clock.h"

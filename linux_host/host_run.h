@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "linux_host/files/trace_file.h"
 #include "linux_host/options.h"
-#include "linux_host/recorder.h"
-#include "linux_host/trace_file.h"
+#include "linux_host/recording/recorder.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 

@@ -11,8 +11,8 @@
 #include "intro/run_intro.h"
 #include "linux_host/cli.h"
 #include "linux_host/hosts.h"
+#include "linux_host/messages/program_name.h"
 #include "linux_host/options.h"
-#include "linux_host/program_name.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "linux_host/program_name.h"
+#include "linux_host/messages/program_name.h"
 
 namespace host {
 

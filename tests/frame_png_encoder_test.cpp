@@ -1,4 +1,4 @@
-#include "linux_host/frame_png_encoder.h"
+#include "linux_host/files/frame_png_encoder.h"
 
 #include <gtest/gtest.h>
 

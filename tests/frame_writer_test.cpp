@@ -1,4 +1,4 @@
-#include "linux_host/frame_writer.h"
+#include "linux_host/files/frame_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "linux_host/picture_mailbox.h"
+#include "linux_host/window/picture_mailbox.h"
 
 #include <gtest/gtest.h>
 

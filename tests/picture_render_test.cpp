@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linux_host/recording_picture.h"
+#include "linux_host/recording/recording_picture.h"
 
 namespace {
 

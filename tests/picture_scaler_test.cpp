@@ -1,4 +1,4 @@
-#include "linux_host/picture_scaler.h"
+#include "linux_host/picture/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "linux_host/png_file.h"
+#include "linux_host/files/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

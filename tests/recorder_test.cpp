@@ -1,6 +1,6 @@
 // Records a short run of the intro in every format and decodes what was written:
 // each recording must show the same pictures as the run itself, at its times.
-#include "linux_host/recorder.h"
+#include "linux_host/recording/recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ extern "C" {
 #include <vector>
 
 #include "intro/run_intro.h"
-#include "linux_host/recording_picture.h"
-#include "linux_host/recording_timeline.h"
+#include "linux_host/recording/recording_picture.h"
+#include "linux_host/recording/recording_timeline.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/keys.h"

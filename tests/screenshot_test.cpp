@@ -1,4 +1,4 @@
-#include "linux_host/screenshot.h"
+#include "linux_host/window/screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "linux_host/sdl_keys.h"
+#include "linux_host/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
-#include "linux_host/window_layout.h"
+#include "linux_host/window/window_layout.h"
 
 #include <gtest/gtest.h>
+
+#include "linux_host/picture/picture_scaler.h"
 
 namespace host {
 namespace {

@@ -1,0 +1,130 @@
+#include "linux_host/recording/recorder.h"
+
+#include <algorithm>
+
+#include "linux_host/messages/program_name.h"
+#include "linux_host/recording/gif_recorder.h"
+#include "linux_host/recording/recording_format.h"
+#include "linux_host/recording/still_recorder.h"
+#include "linux_host/recording/video_recorder.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/retrace.h"
+
+namespace host {
+namespace {
+
+// The number of the first retrace start at or after `when`.
+std::uint64_t RetraceAtOrAfter(const pc::When& when) {
+  if (when.kind == pc::When::Kind::kFrame) return std::max<std::uint64_t>(when.frame, 1);
+  if (when.time <= pc::RetraceStartTime(1)) return 1;
+  return (when.time - pc::RetraceStartTime(1) + pc::kDotsPerFrame - 1) / pc::kDotsPerFrame + 1;
+}
+
+// "intro: cannot write "PATH": REASON".
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
+}
+
+// Makes the encoder for `path`, whose file `recording.file` holds: the reason
+// when the encoder cannot start. Positions count from `first_retrace`.
+std::optional<std::string> StartRecording(const std::string& path,
+                                          const RecordingSettings& settings,
+                                          std::uint64_t first_retrace, Recording& recording) {
+  const std::string& write_path = recording.file->write_path();
+  const std::optional<RecordingFormat> format = RecordingFormatOf(path);
+  if (!format) return "unknown kind of file; name it " + std::string(kRecordingExtensions);
+  switch (*format) {
+    case RecordingFormat::kGif:
+      recording.encoder = std::make_unique<GifEncoder>(write_path);
+      return std::nullopt;
+    case RecordingFormat::kPng: {
+      std::optional<std::uint64_t> shot;
+      if (settings.shot) {
+        const std::uint64_t retrace = RetraceAtOrAfter(*settings.shot);
+        shot = retrace > first_retrace ? retrace - first_retrace : 0;
+      }
+      recording.encoder = std::make_unique<StillEncoder>(write_path, shot);
+      return std::nullopt;
+    }
+    case RecordingFormat::kMp4:
+    case RecordingFormat::kWebm:
+    case RecordingFormat::kApng: {
+      std::string error;
+      recording.encoder =
+          VideoEncoder::Open(*format, write_path, settings.width, settings.height, error);
+      if (!recording.encoder) return error;
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Recorder::Recorder(std::vector<Recording> recordings, std::uint64_t first_retrace)
+    : recordings_(std::move(recordings)), first_retrace_(first_retrace) {}
+
+void Recorder::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
+  if (stopped_ || frame < first_retrace_) return;
+  const std::uint64_t position = frame - first_retrace_;
+  next_position_ = position + 1;
+  Offer(machine, RecordingMoment{.position = position,
+                                 .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
+}
+
+void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) {
+  // A run stopped by a signal did not get to its end: its recordings would look
+  // whole and be short, so they are dropped with their temporary files.
+  if (result.end == pc::RunResult::End::kStopped) {
+    stopped_ = true;
+    recordings_.clear();
+    return;
+  }
+  Stop(machine);
+}
+
+void Recorder::Stop(const pc::Machine& machine) {
+  if (stopped_) return;
+  const std::uint64_t last = next_position_;
+  Offer(machine, RecordingMoment{.position = last, .last = true});
+  stopped_ = true;
+  for (Recording& recording : recordings_) {
+    if (!recording.error) recording.error = recording.encoder->Finish(last + 1);
+    // Freed first, so that the encoder has closed the file before it moves.
+    recording.encoder.reset();
+    if (!recording.error) recording.error = recording.file->Commit();
+  }
+}
+
+void Recorder::Offer(const pc::Machine& machine, const RecordingMoment& moment) {
+  std::optional<pc::Picture> picture;
+  for (Recording& recording : recordings_) {
+    if (recording.error || !recording.encoder->Wants(moment)) continue;
+    if (!picture) picture = machine.TakePicture();
+    recording.error = recording.encoder->Add(*picture, machine.rom(), moment);
+  }
+}
+
+std::vector<std::string> Recorder::Errors() const {
+  std::vector<std::string> lines;
+  for (const Recording& recording : recordings_) {
+    if (recording.error) lines.push_back(CannotWrite(recording.file->path(), *recording.error));
+  }
+  return lines;
+}
+
+OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
+                                const RecordingSettings& settings, std::uint64_t first_retrace) {
+  std::vector<Recording> recordings;
+  for (const std::string& path : paths) {
+    Recording recording;
+    recording.file = std::make_unique<AtomicFile>(path);
+    std::optional<std::string> error = recording.file->Create();
+    if (!error) error = StartRecording(path, settings, first_retrace, recording);
+    if (error) return {nullptr, CannotWrite(path, *error)};
+    recordings.push_back(std::move(recording));
+  }
+  return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};
+}
+
+}  // namespace host

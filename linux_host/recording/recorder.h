@@ -1,0 +1,65 @@
+// --record: recordings of a run's pictures, each made by an encoder for its
+// format and written through an AtomicFile. A Recorder watches the machine on
+// the program's thread and hands each encoder the pictures it asks for, with
+// their place on the recording's timeline (recording_timeline.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux_host/files/atomic_file.h"
+#include "linux_host/recording/recording_encoder.h"
+#include "pc/machine.h"
+#include "pc/when.h"
+
+namespace host {
+
+struct RecordingSettings {
+  int width = 1280;  // video frames
+  int height = 960;
+  std::optional<pc::When> shot;  // the .png still; by default the scroller's last frame
+};
+
+// One file being recorded.
+struct Recording {
+  std::unique_ptr<AtomicFile> file;
+  std::unique_ptr<RecordingEncoder> encoder;
+  std::optional<std::string> error;  // the first failure; nothing is written after it
+};
+
+class Recorder final : public pc::MachineObserver {
+ public:
+  // Recordings whose first picture is that of retrace start `first_retrace`.
+  explicit Recorder(std::vector<Recording> recordings, std::uint64_t first_retrace = 1);
+
+  void OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) override;
+  void OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) override;
+  // Ends the recordings now, with the machine's present picture as the last.
+  void Stop(const pc::Machine& machine);
+
+  // "intro: cannot write "x.gif": ..." for each failed recording; empty when all
+  // were written.
+  std::vector<std::string> Errors() const;
+
+ private:
+  void Offer(const pc::Machine& machine, const RecordingMoment& moment);
+
+  std::vector<Recording> recordings_;
+  std::uint64_t first_retrace_;
+  std::uint64_t next_position_ = 0;
+  bool stopped_ = false;
+};
+
+// Opens every --record file and starts its encoder, before the run: a Recorder,
+// or the error line of the first that cannot be written.
+struct OpenedRecordings {
+  std::unique_ptr<Recorder> recorder;
+  std::optional<std::string> error;
+};
+OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
+                                const RecordingSettings& settings, std::uint64_t first_retrace = 1);
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#include "linux_host/recording/still_recorder.h"
+
+#include "linux_host/files/frame_png_encoder.h"
+#include "linux_host/files/whole_file.h"
+#include "pc/picture_render.h"
+
+namespace host {
+
+bool StillEncoder::Wants(const RecordingMoment& moment) const {
+  if (written_) return false;
+  if (shot_) return moment.position == *shot_ && !moment.last;
+  return moment.key_waiting || moment.last;
+}
+
+std::optional<std::string> StillEncoder::Add(const pc::Picture& picture, const pc::Rom& rom,
+                                             const RecordingMoment& /*moment*/) {
+  written_ = true;
+  FramePngEncoder encoder;
+  if (const auto failure = WriteWholeFile(path_, encoder.Encode(pc::RenderPicture(picture, rom)))) {
+    return failure->reason;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> StillEncoder::Finish(std::uint64_t end) {
+  if (written_) return std::nullopt;
+  return "the run ended after " + std::to_string(end - 1) +
+         " retraces, before the --shot picture; nothing was written";
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#include "linux_host/window/picture_mailbox.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr int kGraphicsWidth = 320;
+constexpr int kGraphicsHeight = 200;
+
+std::size_t RowStart(int y) {
+  return static_cast<std::size_t>(y) * kGraphicsWidth;
+}
+
+}  // namespace
+
+PictureChanges& PictureChanges::operator|=(const PictureChanges& other) {
+  rows |= other.rows;
+  palette = palette || other.palette;
+  mode = mode || other.mode;
+  text = text || other.text;
+  return *this;
+}
+
+bool PictureMailbox::Post(const pc::VgaCard& vga) {
+  PictureChanges changes;
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    if (std::memcmp(&vga.graphics_memory[RowStart(y)], &latest_.pixels[RowStart(y)],
+                    kGraphicsWidth) != 0) {
+      changes.rows.set(y);
+    }
+  }
+  changes.palette = vga.dac != latest_.dac;
+  changes.mode = vga.mode != latest_.mode;
+  changes.text = std::memcmp(vga.text_memory.data(), latest_.text.data(), latest_.text.size()) != 0;
+  if (!changes.Any()) return false;
+
+  const std::lock_guard lock(mutex_);
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    if (changes.rows.test(y)) {
+      std::memcpy(&latest_.pixels[RowStart(y)], &vga.graphics_memory[RowStart(y)], kGraphicsWidth);
+    }
+  }
+  if (changes.palette) latest_.dac = vga.dac;
+  latest_.mode = vga.mode;
+  if (changes.text) std::copy_n(vga.text_memory.begin(), latest_.text.size(), latest_.text.begin());
+  untaken_ |= changes;
+  return true;
+}
+
+PictureChanges PictureMailbox::TakeInto(pc::Picture& picture) {
+  const std::lock_guard lock(mutex_);
+  const PictureChanges changes = untaken_;
+  untaken_ = PictureChanges{};
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    if (changes.rows.test(y)) {
+      std::memcpy(&picture.pixels[RowStart(y)], &latest_.pixels[RowStart(y)], kGraphicsWidth);
+    }
+  }
+  if (changes.palette) picture.dac = latest_.dac;
+  picture.mode = latest_.mode;
+  if (changes.text) picture.text = latest_.text;
+  return changes;
+}
+
+}  // namespace host
