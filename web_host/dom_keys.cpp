@@ -97,6 +97,14 @@ bool CapsLockOn(const DomKeyDown& event) {
   return (std::isupper(typed) != 0) != event.shift;
 }
 
+// The Pause key by its place; when the event names no place (a driver or a
+// remote keyboard that synthesizes the key), by what it is: "Pause", or
+// "Cancel" as Ctrl+Pause reports itself on some systems.
+bool IsPauseKey(const DomKeyDown& event) {
+  if (!event.code.empty()) return event.code == "Pause";
+  return event.key == "Pause" || event.key == "Cancel";
+}
+
 }  // namespace
 
 std::optional<MappedKey> MapDomCode(std::string_view code, std::string_view key) {
@@ -123,7 +131,7 @@ PageKeyAction DecideKeyDown(const DomKeyDown& event) {
   if (event.alt && !event.ctrl && enter) {
     return {event.repeat ? PageKeyAction::Kind::kNone : PageKeyAction::Kind::kToggleFullscreen, {}};
   }
-  if (event.ctrl && event.code == "Pause") {
+  if (event.ctrl && IsPauseKey(event)) {
     return {event.repeat ? PageKeyAction::Kind::kNone : PageKeyAction::Kind::kBreak, {}};
   }
 
