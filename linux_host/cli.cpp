@@ -6,10 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "host_common/time_limit.h"
+#include "host_common/time_text.h"
 #include "linux_host/program_name.h"
 #include "linux_host/recording_format.h"
 #include "pc/keys.h"
-#include "pc/time_text.h"
 
 namespace host {
 namespace {
@@ -67,7 +68,7 @@ std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledI
   }
   const std::string_view when_text = std::string_view(text).substr(0, colon);
   const std::string_view key_text = std::string_view(text).substr(colon + 1);
-  const std::optional<pc::When> when = pc::ParseWhen(when_text);
+  const std::optional<pc::When> when = host_common::ParseWhen(when_text);
   if (!when) {
     return BadValue("--key", text,
                     "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
@@ -124,14 +125,14 @@ std::optional<std::string> CheckRecording(const CLI::App& app, const RawArgument
     if (auto error = ParseRecordSize(raw.record_size, options)) return error;
   }
   if (app.count("--shot") != 0) {
-    options.shot = pc::ParseWhen(raw.shot);
+    options.shot = host_common::ParseWhen(raw.shot);
     if (!options.shot)
       return BadValue("--shot", raw.shot, "bad time (use e.g. 1.5s, 250ms or f120)");
     if (!still)
       return std::string(ProgramName()) + ": --shot needs a --record FILE.png to take the still";
   }
   if (app.count("--until") != 0) {
-    options.until = pc::ParseWhen(raw.until);
+    options.until = host_common::ParseWhen(raw.until);
     if (!options.until) {
       return BadValue("--until", raw.until, "bad time (use e.g. 8s, 250ms or f560)");
     }
@@ -149,7 +150,7 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
     options.keys.push_back(input);
   }
   if (app.count("--time-limit") != 0) {
-    const std::optional<pc::Dots> limit = pc::ParseDuration(raw.time_limit);
+    const std::optional<pc::Dots> limit = host_common::ParseDuration(raw.time_limit);
     if (!limit || *limit == 0) {
       return BadValue("--time-limit", raw.time_limit,
                       "expected a virtual time above 0, e.g. 30s, 10m or 1h");
@@ -278,7 +279,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->option_text("WHEN:KEY")
       ->allow_extra_args(false);
   app.add_option("--time-limit", raw.time_limit,
-                 "Stop after this much virtual time (e.g. 30s, 10m; default 1h)")
+                 "Stop after this much virtual time (e.g. 30s, 10m; default " +
+                     host_common::FormatDuration(host_common::kDefaultTimeLimit) + ")")
       ->type_name("TIME");
   app.add_option("--frames", raw.frames_dir,
                  "Write the picture at every retrace start, and the final one, as DIR/NNNNNN.png")
