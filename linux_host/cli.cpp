@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "host_common/key_names.h"
 #include "host_common/time_limit.h"
 #include "host_common/time_text.h"
 #include "linux_host/program_name.h"
 #include "linux_host/recording_format.h"
-#include "pc/keys.h"
 
 namespace host {
 namespace {
@@ -73,8 +73,8 @@ std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledI
     return BadValue("--key", text,
                     "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
   }
-  const std::optional<pc::KeyInput> key = pc::ParseKeyName(key_text);
-  if (!key && pc::SplitKeyName(key_text)) {
+  const std::optional<pc::KeyInput> key = host_common::ParseKeyName(key_text);
+  if (!key && host_common::SplitKeyName(key_text)) {
     return BadValue("--key", text,
                     "the PC puts nothing into the keyboard buffer for " + Quoted(key_text));
   }
@@ -270,11 +270,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                "No window: run on a virtual clock, as fast as possible (needs --key)");
   app.add_option("--key", raw.keys,
                  "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
-                 "retrace start (f120). KEY: a-z, 0-9, space, enter, esc, tab, backspace, "
-                 "minus, equals, lbracket, rbracket, semicolon, apostrophe, grave, backslash, "
-                 "comma, period, slash, f1-f12, up, down, left, right, home, end, pgup, pgdn, "
-                 "ins, del, with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
-                 "Repeatable")
+                 "retrace start (f120). KEY: " +
+                     host_common::KeyNameList() +
+                     ", with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
+                     "Repeatable")
       ->type_name("WHEN:KEY")
       ->option_text("WHEN:KEY")
       ->allow_extra_args(false);

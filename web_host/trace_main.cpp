@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "host_common/exit_status.h"
+#include "host_common/key_names.h"
 #include "host_common/time_limit.h"
 #include "host_common/time_text.h"
 #include "intro/run_intro.h"
 #include "pc/clock.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool Schedule(pc::Machine& machine, std::string_view argument) {
   const std::size_t colon = argument.find(':');
   if (colon == std::string_view::npos) return false;
   const std::optional<pc::When> when = host_common::ParseWhen(argument.substr(0, colon));
-  const std::optional<pc::KeyInput> key = pc::ParseKeyName(argument.substr(colon + 1));
+  const std::optional<pc::KeyInput> key = host_common::ParseKeyName(argument.substr(colon + 1));
   if (!when || !key) return false;
   machine.ScheduleInput(*when, *key);
   return true;

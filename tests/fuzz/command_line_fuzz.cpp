@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host_common/key_names.h"
 #include "host_common/time_text.h"
 #include "linux_host/cli.h"
-#include "pc/keys.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ void CheckAlone(std::string_view argument) {
     Require(read_back && *read_back >= *duration && *read_back - *duration <= 26);
   }
   host_common::ParseWhen(argument);
-  pc::ParseKeyName(argument);
-  pc::SplitKeyName(argument);
+  host_common::ParseKeyName(argument);
+  host_common::SplitKeyName(argument);
   const std::size_t colon = argument.find(':');
   if (colon != std::string_view::npos) {
     host_common::ParseWhen(argument.substr(0, colon));
-    pc::ParseKeyName(argument.substr(colon + 1));
+    host_common::ParseKeyName(argument.substr(colon + 1));
   }
 }
 
