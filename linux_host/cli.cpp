@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host_common/key_names.h"
+#include "host_common/scheduled_key.h"
 #include "host_common/time_limit.h"
 #include "host_common/time_text.h"
 #include "linux_host/program_name.h"
@@ -61,25 +62,25 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
 }
 
 // Checks one --key WHEN:KEY; the error line, or nothing when it is good.
-std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledInput& input) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    return BadValue("--key", text, "expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc");
+std::optional<std::string> CheckScheduledKey(const std::string& text, ScheduledInput& input) {
+  using Problem = host_common::ParsedScheduledKey::Problem;
+  const host_common::ParsedScheduledKey parsed = host_common::ParseScheduledKey(text);
+  switch (parsed.problem) {
+    case Problem::kNone:
+      input = parsed.input;
+      return std::nullopt;
+    case Problem::kNoColon:
+      return BadValue("--key", text, "expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc");
+    case Problem::kBadTime:
+      return BadValue("--key", text,
+                      "bad time " + Quoted(parsed.when_text) + " (use e.g. 1.5s, 250ms or f120)");
+    case Problem::kNothingInBuffer:
+      return BadValue(
+          "--key", text,
+          "the PC puts nothing into the keyboard buffer for " + Quoted(parsed.key_text));
+    case Problem::kUnknownKey:
+      return BadValue("--key", text, "unknown key " + Quoted(parsed.key_text));
   }
-  const std::string_view when_text = std::string_view(text).substr(0, colon);
-  const std::string_view key_text = std::string_view(text).substr(colon + 1);
-  const std::optional<pc::When> when = host_common::ParseWhen(when_text);
-  if (!when) {
-    return BadValue("--key", text,
-                    "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
-  }
-  const std::optional<pc::KeyInput> key = host_common::ParseKeyName(key_text);
-  if (!key && host_common::SplitKeyName(key_text)) {
-    return BadValue("--key", text,
-                    "the PC puts nothing into the keyboard buffer for " + Quoted(key_text));
-  }
-  if (!key) return BadValue("--key", text, "unknown key " + Quoted(key_text));
-  input = ScheduledInput{.when = *when, .input = *key};
   return std::nullopt;
 }
 
@@ -146,7 +147,7 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
   options.headless = raw.headless;
   for (const std::string& text : raw.keys) {
     ScheduledInput input;
-    if (auto error = ParseScheduledKey(text, input)) return error;
+    if (auto error = CheckScheduledKey(text, input)) return error;
     options.keys.push_back(input);
   }
   if (app.count("--time-limit") != 0) {

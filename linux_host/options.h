@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "host_common/scheduled_key.h"
 #include "host_common/time_limit.h"
 #include "pc/dot_clock.h"
-#include "pc/keys.h"
 #include "pc/when.h"
 
 namespace host {
 
-struct ScheduledInput {
-  pc::When when;
-  pc::KeyInput input;
-};
+using host_common::ScheduledInput;
 
 struct HostOptions {
   bool headless = false;

@@ -2,13 +2,11 @@
 // virtual clock, writing the same trace as `intro --headless --trace`.
 // Usage: node intro_trace.js TRACE_FILE WHEN:KEY...
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 #include "host_common/exit_status.h"
-#include "host_common/key_names.h"
+#include "host_common/scheduled_key.h"
 #include "host_common/time_limit.h"
-#include "host_common/time_text.h"
 #include "intro/run_intro.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -19,12 +17,9 @@ using host_common::kFailureStatus;
 using host_common::kUsageStatus;
 
 bool Schedule(pc::Machine& machine, std::string_view argument) {
-  const std::size_t colon = argument.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::optional<pc::When> when = host_common::ParseWhen(argument.substr(0, colon));
-  const std::optional<pc::KeyInput> key = host_common::ParseKeyName(argument.substr(colon + 1));
-  if (!when || !key) return false;
-  machine.ScheduleInput(*when, *key);
+  const host_common::ParsedScheduledKey parsed = host_common::ParseScheduledKey(argument);
+  if (parsed.problem != host_common::ParsedScheduledKey::Problem::kNone) return false;
+  machine.ScheduleInput(parsed.input.when, parsed.input.input);
   return true;
 }
 
