@@ -19,11 +19,11 @@ extern "C" {
 
 #include "intro/run_intro.h"
 #include "linux_host/recording/recording_picture.h"
-#include "linux_host/recording/recording_timeline.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pc/retrace.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
@@ -59,11 +59,13 @@ class PictureLog final : public pc::MachineObserver {
   }
   void OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*result*/) override {
     Keep(machine);
+    end_time = machine.Now();
   }
 
   std::vector<RgbPicture> pictures;
   std::vector<pc::Picture> raw;
   std::optional<std::size_t> first_key_position;
+  pc::Dots end_time = 0;
 
  private:
   void Keep(const pc::Machine& machine) {
@@ -127,8 +129,14 @@ TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
                                              "run.webm", "shot.png"}));
 }
 
+// Hundredths of a second in `dots`, rounded to the nearest.
+std::int64_t Centiseconds(std::uint64_t dots) {
+  return static_cast<std::int64_t>((dots * 200 + 25'175'000) / 50'350'000);
+}
+
 // Every GIF frame, drawn over the ones before, shows the run's picture at its
-// time, and the delays add up to the run's length.
+// time; no delay is under 2 hundredths, and they add up to the run's length,
+// from the first retrace start to one refresh period after the run's end.
 TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(Path("run.gif").c_str(), &error);
@@ -139,9 +147,22 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
   ASSERT_NE(gif->SColorMap, nullptr);
   ASSERT_GT(gif->ImageCount, 1);
 
+  // The pictures a GIF takes, every second retrace and the final one, with
+  // their times in hundredths.
+  struct Wanted {
+    std::int64_t time;
+    std::size_t picture;
+  };
+  std::vector<Wanted> wanted;
+  for (std::size_t position = 0; position + 1 < Length(); position += 2) {
+    wanted.push_back({Centiseconds(position * 359'200), position});
+  }
+  const std::uint64_t end_dots = log_->end_time - pc::RetraceStartTime(1);
+  wanted.push_back({Centiseconds(end_dots), Length() - 1});
+
   RgbPicture canvas(320 * 200, Rgb{0, 0, 0});
-  std::int64_t elapsed = 0;  // hundredths of a second
-  std::uint64_t position = 0;
+  std::int64_t elapsed = 0;
+  std::size_t next = 0;  // into wanted
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& desc = image.ImageDesc;
@@ -159,23 +180,25 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
     GraphicsControlBlock control{};
     ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << i;
-    EXPECT_GE(control.DelayTime, 1) << i;
-    // The frame starts at the earliest position whose time matches. It stands for
-    // the pictures the GIF takes (every second retrace, and the final one) up to
-    // the next frame's time.
-    while (host::PositionToCentiseconds(position) < elapsed) ++position;
-    ASSERT_EQ(host::PositionToCentiseconds(position), elapsed) << i;
+    EXPECT_GE(control.DelayTime, 2) << i;
+    // The frame starts at a wanted picture's time and stands for those up to
+    // the next frame's; it shows the last of them. One before it may be
+    // missing: one that would have lasted under 2 hundredths, or the one
+    // before the final picture, when the final one would have.
+    ASSERT_LT(next, wanted.size()) << i;
+    ASSERT_EQ(wanted[next].time, elapsed) << "GIF frame " << i;
     elapsed += control.DelayTime;
-    for (; position < Length() && host::PositionToCentiseconds(position) < elapsed; ++position) {
-      if (position % 2 != 0 && position + 1 != Length()) continue;
-      ASSERT_TRUE(canvas == log_->pictures[position])
-          << "GIF frame " << i << " differs from the run's picture " << position;
+    for (; next < wanted.size() && wanted[next].time < elapsed; ++next) {
+      const bool last_of_frame = next + 1 == wanted.size() || wanted[next + 1].time >= elapsed;
+      const bool may_be_merged =
+          next + 2 == wanted.size() || wanted[next + 1].time - wanted[next].time < 2;
+      if (!last_of_frame && may_be_merged) continue;
+      ASSERT_TRUE(canvas == log_->pictures[wanted[next].picture])
+          << "GIF frame " << i << " differs from the run's picture " << wanted[next].picture;
     }
   }
-  EXPECT_EQ(position, Length());
-  const double run_cs = static_cast<double>(Length()) * 100 * host::kFramesPerSecondDenominator /
-                        host::kFramesPerSecondNumerator;
-  EXPECT_NEAR(static_cast<double>(elapsed), run_cs, 100.0 * 359200 / 25175000);
+  EXPECT_EQ(next, wanted.size());
+  EXPECT_EQ(elapsed, Centiseconds(end_dots + 359'200));
   DGifCloseFile(gif, &error);
 }
 

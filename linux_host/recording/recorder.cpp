@@ -1,8 +1,12 @@
 #include "linux_host/recording/recorder.h"
 
+#include <algorithm>
+
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
+#include "linux_host/recording/recording_timeline.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/retrace.h"
 
 namespace host {
 namespace {
@@ -36,6 +40,7 @@ void Recorder::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
   const std::uint64_t position = frame - first_retrace_;
   next_position_ = position + 1;
   Offer(machine, RecordingMoment{.position = position,
+                                 .time = PositionTime(position),
                                  .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
 }
 
@@ -52,8 +57,13 @@ void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result)
 
 void Recorder::Stop(const pc::Machine& machine) {
   if (stopped_) return;
-  const std::uint64_t last = next_position_;
-  Offer(machine, RecordingMoment{.position = last, .last = true});
+  const pc::Dots start = pc::RetraceStartTime(first_retrace_);
+  const pc::Dots now = std::max(machine.Now(), start);
+  // A run that ended at a retrace start ends on that retrace's picture.
+  const bool again = next_position_ > 0 && now == start + PositionTime(next_position_ - 1);
+  const std::uint64_t last = again ? next_position_ - 1 : next_position_;
+  Offer(machine,
+        RecordingMoment{.position = last, .time = now - start, .last = true, .again = again});
   stopped_ = true;
   for (Recording& recording : recordings_) {
     if (!recording.error) recording.error = recording.encoder->Finish(last + 1);

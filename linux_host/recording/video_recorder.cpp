@@ -58,8 +58,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Open(const VideoCodec& codec,
   return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(frames), std::move(output)));
 }
 
-bool VideoEncoder::Wants(const RecordingMoment& /*moment*/) const {
-  return true;
+bool VideoEncoder::Wants(const RecordingMoment& moment) const {
+  return !moment.again;
 }
 
 std::optional<std::string> VideoEncoder::Add(const pc::Picture& picture, const pc::Rom& rom,
