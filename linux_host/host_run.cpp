@@ -1,6 +1,9 @@
 #include "linux_host/host_run.h"
 
+#include <csignal>
 #include <cstdio>
+
+#include "linux_host/run_signals.h"
 
 namespace host {
 
@@ -28,6 +31,18 @@ pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
   machine_->SetTrace(trace_ ? trace_->stream() : nullptr);
   if (recorder_) machine_->AddObserver(recorder_.get());
   return *machine_;
+}
+
+void HostRun::OnSignal(int signal) {
+  if (signal != SIGINT && recorder_ && recorder_->Cancel()) {
+    late_stop_status_ = SignalStatus(signal);
+  }
+  EndRunOnSignal(*machine_, signal);
+}
+
+pc::RunResult HostRun::Ended(const pc::RunResult& result) const {
+  if (result.end == pc::RunResult::End::kStopped || late_stop_status_ == 0) return result;
+  return pc::RunResult{.end = pc::RunResult::End::kStopped, .status = late_stop_status_};
 }
 
 bool HostRun::ReportRecordings() const {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -578,6 +580,42 @@ TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
       EXPECT_TRUE(name.starts_with(".long.gif.partial-") || name.starts_with(".long.mp4.partial-"))
           << name;
     }
+  }
+}
+
+// SIGTERM and SIGHUP while the recordings' ends are written still stop the run:
+// its status, its line and no recording. The end is held up by a GIF written
+// into a pipe that is read only after the signal; a second GIF, a file, is
+// then dropped.
+TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path folder = folder_ / ("end_" + std::to_string(signal));
+    fs::create_directory(folder);
+    const fs::path pipe = folder / "pipe.gif";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    // A GIF's first frames wait for its colour map until its end: 2 s of them.
+    const pid_t pid = StartIntro({"--headless", "--until", "2s", "--quiet", "--record",
+                                  pipe.string(), "--record", (folder / "file.gif").string()});
+    ASSERT_GT(pid, 0);
+    pollfd ready{.fd = reader, .events = POLLIN};
+    ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the GIF's end never came";
+    ASSERT_EQ(kill(pid, signal), 0);
+    // Then read what the pipe holds, so that the writing goes on to its end.
+    fcntl(reader, F_SETFL, 0);
+    char buffer[4096];
+    while (read(reader, buffer, sizeof buffer) > 0) {
+    }
+    close(reader);
+    const Outcome outcome = WaitForIntro(pid);
+    EXPECT_EQ(outcome.status, 128 + signal);
+    EXPECT_EQ(outcome.error_output,
+              std::string("intro: stopped by SIG") + (signal == SIGTERM ? "TERM" : "HUP") + "\n");
+    fs::remove(pipe);
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
 }
 

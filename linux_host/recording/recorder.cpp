@@ -66,11 +66,27 @@ void Recorder::Stop(const pc::Machine& machine) {
         RecordingMoment{.position = last, .time = now - start, .last = true, .again = again});
   stopped_ = true;
   for (Recording& recording : recordings_) {
+    if (cancelled_) break;
     if (!recording.error) recording.error = recording.encoder->Finish(last + 1);
     // Freed first, so that the encoder has closed the file before it moves.
     recording.encoder.reset();
+  }
+  const std::lock_guard lock(commit_mutex_);
+  if (cancelled_) {
+    recordings_.clear();
+    return;
+  }
+  for (Recording& recording : recordings_) {
     if (!recording.error) recording.error = recording.file->Commit();
   }
+  committed_ = true;
+}
+
+bool Recorder::Cancel() {
+  const std::lock_guard lock(commit_mutex_);
+  if (committed_) return false;
+  cancelled_ = true;
+  return true;
 }
 
 void Recorder::Offer(const pc::Machine& machine, const RecordingMoment& moment) {
