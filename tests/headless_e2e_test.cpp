@@ -53,9 +53,10 @@ class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
   // Runs the program through the shell, its output to `output` (a redirection
   // or a pipe), its errors to a file.
+  // `before`: shell commands before it, such as a limit.
   Outcome RunIntro(const std::vector<std::string>& arguments,
-                   const std::string& output = ">/dev/null") const {
-    std::string command = ShellQuoted(INTRO_PROGRAM);
+                   const std::string& output = ">/dev/null", const std::string& before = "") const {
+    std::string command = before + ShellQuoted(INTRO_PROGRAM);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
     // The program's own status, also when its output goes into a pipe.
@@ -439,6 +440,25 @@ TEST_F(HeadlessRunTest, AWriteThatFailsIsOneLineWithItsReasonAndStatus1) {
     const Outcome outcome = RunIntro(c.arguments, c.output);
     EXPECT_EQ(outcome.status, 1) << c.name;
     EXPECT_EQ(outcome.error_output, c.error_output) << c.name;
+  }
+}
+
+// Under a file-size limit (SIGXFSZ ignored, so that the write fails with
+// "File too large" rather than killing the program), each recording that
+// outgrows it is one line and status 1, and is never put in place.
+TEST_F(HeadlessRunTest, ARecordingOverTheFileSizeLimitIsNotPutInPlace) {
+  for (const char* format : {".gif", ".apng", ".mp4", ".webm", ".png"}) {
+    SCOPED_TRACE(format);
+    const fs::path folder = folder_ / (std::string("limited") + format);
+    fs::create_directory(folder);
+    const fs::path path = folder / (std::string("run") + format);
+    const Outcome outcome =
+        RunIntro({"--headless", "--until", "8s", "--quiet", "--record", path.string()},
+                 ">/dev/null", "trap '' XFSZ; ulimit -f 8;");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.error_output,
+              "intro: cannot write \"" + path.string() + "\": File too large\n");
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
 }
 
