@@ -276,6 +276,47 @@ TEST_F(RecorderTest, VideosHaveAFrameForEveryRetraceAtTheRefreshRate) {
   EXPECT_EQ(av_cmp_q(mp4.stream->avg_frame_rate, AVRational{25175000, 359200}), 0);
 }
 
+// A run that ends at a retrace start (--until f100) ends on that retrace's
+// picture: 100 frames of one period each, not a 101st the same as the 100th.
+TEST(RecorderEndTest, ARunEndingAtARetraceStartEndsOnItsPicture) {
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("recorder_end_test_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string gif_path = (folder / "run.gif").string();
+  const std::string mp4_path = (folder / "run.mp4").string();
+  host::OpenedRecordings opened = host::OpenRecordings(
+      {gif_path, mp4_path}, host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight},
+      1);
+  ASSERT_EQ(opened.error, std::nullopt);
+  pc::VirtualClock clock;
+  pc::Machine machine(clock);
+  machine.SetTimeLimit(pc::RetraceStartTime(100));
+  machine.AddObserver(opened.recorder.get());
+  EXPECT_EQ(machine.Run(RunIntro).end, pc::RunResult::End::kTimeLimit);
+  EXPECT_TRUE(opened.recorder->Errors().empty());
+
+  Video video;
+  OpenVideo(mp4_path, video);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ReadPackets(video).count, 100u);
+
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(gif_path.c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  int total = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    total += control.DelayTime;
+  }
+  // 100 periods: 1.4268 s.
+  EXPECT_EQ(total, 143);
+  DGifCloseFile(gif, &error);
+  fs::remove_all(folder);
+}
+
 // Every APNG frame decodes to the colours of the run's picture at its retrace.
 TEST_F(RecorderTest, ApngFramesDecodeToTheRunsColours) {
   Video video;
