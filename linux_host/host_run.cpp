@@ -13,10 +13,13 @@ bool HostRun::OpenTrace() {
 
 bool HostRun::OpenRecordings() {
   if (options_.records.empty()) return true;
-  OpenedRecordings opened =
-      host::OpenRecordings(options_.records, RecordingSettings{.width = options_.record_width,
-                                                               .height = options_.record_height,
-                                                               .shot = options_.shot});
+  const std::uint64_t first_retrace =
+      options_.record_from ? pc::RetraceAtOrAfter(*options_.record_from) : 1;
+  OpenedRecordings opened = host::OpenRecordings(
+      options_.records,
+      RecordingSettings{
+          .width = options_.record_width, .height = options_.record_height, .shot = options_.shot},
+      first_retrace);
   if (opened.error) {
     std::fprintf(stderr, "%s\n", opened.error->c_str());
     return false;

@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 constexpr pc::Dots kKeyTime = 2 * pc::kDotsPerSecond;
 constexpr int kVideoWidth = 320;
 constexpr int kVideoHeight = 240;
+// The first retrace start of the recordings that start later (--record-from 2s).
+constexpr std::uint64_t kLateRetrace = 141;
 
 using Rgb = std::array<std::uint8_t, 3>;
 using RgbPicture = std::vector<Rgb>;  // 320 x 200
@@ -89,6 +91,10 @@ class RecorderTest : public ::testing::Test {
         {Path("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
     ASSERT_EQ(shot.error, std::nullopt);
+    host::OpenedRecordings late = host::OpenRecordings(
+        {Path("late.gif"), Path("late.mp4")},
+        host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, kLateRetrace);
+    ASSERT_EQ(late.error, std::nullopt);
 
     log_ = new PictureLog;
     pc::VirtualClock clock;
@@ -98,10 +104,12 @@ class RecorderTest : public ::testing::Test {
     machine.AddObserver(log_);
     machine.AddObserver(opened.recorder.get());
     machine.AddObserver(shot.recorder.get());
+    machine.AddObserver(late.recorder.get());
     const pc::RunResult result = machine.Run(RunIntro);
     ASSERT_EQ(result.end, pc::RunResult::End::kExited);
     EXPECT_TRUE(opened.recorder->Errors().empty());
     EXPECT_TRUE(shot.recorder->Errors().empty());
+    EXPECT_TRUE(late.recorder->Errors().empty());
   }
   static void TearDownTestSuite() {
     delete log_;
@@ -125,8 +133,8 @@ TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"run.apng", "run.gif", "run.mp4", "run.png",
-                                             "run.webm", "shot.png"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"late.gif", "late.mp4", "run.apng", "run.gif",
+                                             "run.mp4", "run.png", "run.webm", "shot.png"}));
 }
 
 // Hundredths of a second in `dots`, rounded to the nearest.
@@ -274,6 +282,40 @@ TEST_F(RecorderTest, VideosHaveAFrameForEveryRetraceAtTheRefreshRate) {
   OpenVideo(Path("run.mp4"), mp4);
   if (HasFatalFailure()) return;
   EXPECT_EQ(av_cmp_q(mp4.stream->avg_frame_rate, AVRational{25175000, 359200}), 0);
+}
+
+// A recording that starts later starts with the picture of its first retrace
+// start and lasts from there: the GIF's delays add up to the time from it to
+// one period after the run's end, the video has a frame for each retrace from it.
+TEST_F(RecorderTest, ALaterStartStartsAtItsRetrace) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(Path("late.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  ASSERT_GT(gif->ImageCount, 1);
+  const SavedImage& first = gif->SavedImages[0];
+  ASSERT_EQ(first.ImageDesc.Width * first.ImageDesc.Height, 320 * 200);
+  const ColorMapObject* map =
+      first.ImageDesc.ColorMap != nullptr ? first.ImageDesc.ColorMap : gif->SColorMap;
+  RgbPicture picture(320 * 200);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const GifColorType colour = map->Colors[first.RasterBits[i]];
+    picture[i] = {colour.Red, colour.Green, colour.Blue};
+  }
+  EXPECT_TRUE(picture == log_->pictures[kLateRetrace - 1]);
+  int total = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    total += control.DelayTime;
+  }
+  EXPECT_EQ(total, Centiseconds(log_->end_time - pc::RetraceStartTime(kLateRetrace) + 359'200));
+  DGifCloseFile(gif, &error);
+
+  Video video;
+  OpenVideo(Path("late.mp4"), video);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ReadPackets(video).count, Length() - (kLateRetrace - 1));
 }
 
 // A run that ends at a retrace start (--until f100) ends on that retrace's

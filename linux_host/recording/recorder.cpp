@@ -1,7 +1,5 @@
 #include "linux_host/recording/recorder.h"
 
-#include <algorithm>
-
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
 #include "linux_host/recording/recording_timeline.h"
@@ -58,7 +56,17 @@ void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result)
 void Recorder::Stop(const pc::Machine& machine) {
   if (stopped_) return;
   const pc::Dots start = pc::RetraceStartTime(first_retrace_);
-  const pc::Dots now = std::max(machine.Now(), start);
+  if (machine.Now() < start) {
+    stopped_ = true;
+    for (Recording& recording : recordings_) {
+      recording.encoder.reset();
+      if (!recording.error) {
+        recording.error = "the run ended before the recording's start; nothing was written";
+      }
+    }
+    return;
+  }
+  const pc::Dots now = machine.Now();
   // A run that ended at a retrace start ends on that retrace's picture.
   const bool again = next_position_ > 0 && now == start + PositionTime(next_position_ - 1);
   const std::uint64_t last = again ? next_position_ - 1 : next_position_;
