@@ -13,6 +13,7 @@ struct When {
   enum class Kind { kTime, kFrame } kind = Kind::kTime;
   Dots time = 0;            // kTime
   std::uint64_t frame = 0;  // kFrame: 1 is the first retrace start, 0 power-on
+  friend bool operator==(const When&, const When&) = default;
 };
 
 // The number of the first retrace start at or after `when`.
