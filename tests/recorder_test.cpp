@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,7 @@ extern "C" {
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/retrace.h"
+#include "tests/support/apng_composer.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
@@ -359,7 +361,36 @@ TEST(RecorderEndTest, ARunEndingAtARetraceStartEndsOnItsPicture) {
   fs::remove_all(folder);
 }
 
-// Every APNG frame decodes to the colours of the run's picture at its retrace.
+// Composed by the APNG rules on a transparent canvas, as a browser does, every
+// APNG frame is the run's picture at its retrace, opaque everywhere; each lasts
+// one refresh period, rounded to the millisecond on the run's clock.
+TEST_F(RecorderTest, ApngFramesComposeByTheApngRulesToTheRunsOpaquePictures) {
+  const test_support::ComposedApng apng = test_support::ComposeApng(Path("run.apng"));
+  ASSERT_EQ(apng.error, "");
+  ASSERT_EQ(apng.width, 320);
+  ASSERT_EQ(apng.height, 200);
+  ASSERT_EQ(apng.frames.size(), Length());
+  EXPECT_EQ(apng.stated_frames, Length());
+  double total_ms = 0;
+  for (std::size_t i = 0; i < apng.frames.size(); ++i) {
+    const std::vector<std::uint8_t>& frame = apng.frames[i];
+    std::size_t see_through = 0;
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < 320 * 200; ++at) {
+      if (frame[at * 4 + 3] != 255) ++see_through;
+      const Rgb colour{frame[at * 4], frame[at * 4 + 1], frame[at * 4 + 2]};
+      if (colour != log_->pictures[i][at]) ++wrong;
+    }
+    ASSERT_EQ(see_through, 0u) << "frame " << i << " (dispose " << apng.dispose_ops[i] << ", blend "
+                               << apng.blend_ops[i] << ")";
+    ASSERT_EQ(wrong, 0u) << "frame " << i;
+    EXPECT_TRUE(apng.delays_ms[i] == 14 || apng.delays_ms[i] == 15) << i;
+    total_ms += apng.delays_ms[i];
+  }
+  EXPECT_EQ(total_ms, std::round(static_cast<double>(Length()) * 359'200 / 25'175));
+}
+
+// FFmpeg's decoder, too, shows every APNG frame as the run's picture at its retrace.
 TEST_F(RecorderTest, ApngFramesDecodeToTheRunsColours) {
   Video video;
   OpenVideo(Path("run.apng"), video);

@@ -30,7 +30,9 @@ void Append16(std::vector<std::uint8_t>& out, std::uint16_t value) {
 }
 
 std::uint32_t ChunkCrc(const char* type, std::span<const std::uint8_t> data) {
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  // zlib takes no data as a request for the starting value.
+  if (data.empty()) return static_cast<std::uint32_t>(crc);
   return static_cast<std::uint32_t>(crc32(crc, data.data(), static_cast<uInt>(data.size())));
 }
 
