@@ -12,6 +12,8 @@
 #include "host_common/time_text.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
+#include "pc/retrace.h"
+#include "pc/when.h"
 
 namespace host {
 namespace {
@@ -30,6 +32,7 @@ struct RawArguments {
   std::vector<std::string> records;
   std::string record_size;
   std::string shot;
+  std::string record_from;
   std::string until;
   bool quiet = false;
   std::string refresh;
@@ -107,6 +110,44 @@ std::optional<std::string> ParseRecordSize(const std::string& text, HostOptions&
   return std::nullopt;
 }
 
+// The time of `when`'s retrace start, or of `when` itself; nothing for a
+// retrace too far off for the clock.
+std::optional<pc::Dots> TimeOf(const pc::When& when, bool retrace_at_or_after) {
+  if (when.kind == pc::When::Kind::kTime && !retrace_at_or_after) return when.time;
+  const std::uint64_t retrace = when.kind == pc::When::Kind::kFrame && !retrace_at_or_after
+                                    ? when.frame
+                                    : pc::RetraceAtOrAfter(when);
+  if (retrace == 0) return 0;
+  if (retrace > pc::kLastCountableFrame) return std::nullopt;
+  return pc::RetraceStartTime(retrace);
+}
+
+// Checks --record-from WHEN: a recording to start, and a start before the
+// run's planned end (--until, and headless the time limit).
+std::optional<std::string> CheckRecordFrom(const RawArguments& raw, HostOptions& options) {
+  const std::string& text = raw.record_from;
+  options.record_from = host_common::ParseWhen(text);
+  if (!options.record_from) {
+    return BadValue("--record-from", text, "bad time (use e.g. 1.5s, 250ms or f120)");
+  }
+  if (options.records.empty()) {
+    return std::string(ProgramName()) + ": --record-from needs a --record FILE to start";
+  }
+  const std::optional<pc::Dots> start = TimeOf(*options.record_from, true);
+  const std::optional<pc::Dots> until =
+      options.until ? TimeOf(*options.until, false) : std::nullopt;
+  if (options.until && (!start || (until && *start > *until))) {
+    return BadValue("--record-from", text,
+                    "the recordings would start after the run's end at --until " + raw.until);
+  }
+  if (options.headless && (!start || *start > options.time_limit)) {
+    return BadValue("--record-from", text,
+                    "the recordings would start after the time limit of " +
+                        host_common::FormatDuration(options.time_limit));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckRecording(const CLI::App& app, const RawArguments& raw,
                                           HostOptions& options) {
   bool still = false;
@@ -136,6 +177,9 @@ std::optional<std::string> CheckRecording(const CLI::App& app, const RawArgument
     if (!options.until) {
       return BadValue("--until", raw.until, "bad time (use e.g. 8s, 250ms or f560)");
     }
+  }
+  if (app.count("--record-from") != 0) {
+    if (auto error = CheckRecordFrom(raw, options)) return error;
   }
   options.quiet = raw.quiet;
   return std::nullopt;
@@ -298,6 +342,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--shot", raw.shot,
                  "The moment of the .png still, as --key's WHEN (default: the scroller's last "
                  "frame)")
+      ->type_name("WHEN");
+  app.add_option("--record-from", raw.record_from,
+                 "Start every recording at the first retrace start at or after WHEN (as "
+                 "--key's; default: the first)")
       ->type_name("WHEN");
   app.add_option("--until", raw.until,
                  "Headless: end the run at WHEN (as --key's), e.g. to record the scroller "

@@ -86,8 +86,8 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
       options.quiet ? nullptr : TerminalProgressLine(PlannedEnd(options));
   if (progress) machine.AddObserver(progress.get());
 
-  run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
-  const pc::RunResult result = machine.Run(program);
+  run_signals.Watch([&run](int signal) { run.OnSignal(signal); });
+  const pc::RunResult result = run.Ended(machine.Run(program));
   run_signals.Stop();
 
   int status = result.status;

@@ -1,6 +1,9 @@
 #include "linux_host/host_run.h"
 
+#include <csignal>
 #include <cstdio>
+
+#include "linux_host/run_signals.h"
 
 namespace host {
 
@@ -10,10 +13,13 @@ bool HostRun::OpenTrace() {
 
 bool HostRun::OpenRecordings() {
   if (options_.records.empty()) return true;
-  OpenedRecordings opened =
-      host::OpenRecordings(options_.records, RecordingSettings{.width = options_.record_width,
-                                                               .height = options_.record_height,
-                                                               .shot = options_.shot});
+  const std::uint64_t first_retrace =
+      options_.record_from ? pc::RetraceAtOrAfter(*options_.record_from) : 1;
+  OpenedRecordings opened = host::OpenRecordings(
+      options_.records,
+      RecordingSettings{
+          .width = options_.record_width, .height = options_.record_height, .shot = options_.shot},
+      first_retrace);
   if (opened.error) {
     std::fprintf(stderr, "%s\n", opened.error->c_str());
     return false;
@@ -28,6 +34,18 @@ pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
   machine_->SetTrace(trace_ ? trace_->stream() : nullptr);
   if (recorder_) machine_->AddObserver(recorder_.get());
   return *machine_;
+}
+
+void HostRun::OnSignal(int signal) {
+  if (signal != SIGINT && recorder_ && recorder_->Cancel()) {
+    late_stop_status_ = SignalStatus(signal);
+  }
+  EndRunOnSignal(*machine_, signal);
+}
+
+pc::RunResult HostRun::Ended(const pc::RunResult& result) const {
+  if (result.end == pc::RunResult::End::kStopped || late_stop_status_ == 0) return result;
+  return pc::RunResult{.end = pc::RunResult::End::kStopped, .status = late_stop_status_};
 }
 
 bool HostRun::ReportRecordings() const {

@@ -4,6 +4,7 @@
 // closed and the recordings finished, with any loss reported.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "linux_host/files/trace_file.h"
@@ -26,6 +27,12 @@ class HostRun {
   bool OpenRecordings();
   // The machine on `clock`, with the scheduled keys, the trace and the recordings.
   pc::Machine& MakeMachine(pc::Clock& clock);
+  // What a signal does, on the signal watcher's thread: as EndRunOnSignal; and
+  // SIGTERM or SIGHUP after the run, while its recordings' ends are written,
+  // drops them and stops the run after all.
+  void OnSignal(int signal);
+  // How the run ended: `result`, or stopped by a signal that came after it.
+  pc::RunResult Ended(const pc::RunResult& result) const;
   // After the run: false, with a line printed for each, when a recording failed.
   bool ReportRecordings() const;
   // Closes the trace; false, with the error line printed, when anything
@@ -37,6 +44,7 @@ class HostRun {
   TraceFile trace_;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<pc::Machine> machine_;
+  std::atomic<int> late_stop_status_ = 0;
 };
 
 }  // namespace host

@@ -24,9 +24,10 @@ struct HostOptions {
   std::vector<std::string> records;                      // --record FILE, in the order given
   int record_width = 1280;                               // --record-size WxH, for videos
   int record_height = 960;
-  std::optional<pc::When> shot;   // --shot WHEN: the .png still
-  std::optional<pc::When> until;  // --until WHEN: headless, the run ends there
-  bool quiet = false;             // --quiet: no progress line
+  std::optional<pc::When> shot;         // --shot WHEN: the .png still
+  std::optional<pc::When> record_from;  // --record-from WHEN: the recordings' start
+  std::optional<pc::When> until;        // --until WHEN: headless, the run ends there
+  bool quiet = false;                   // --quiet: no progress line
 
   // Window only.
   bool refresh_host = false;   // --refresh host (default: --refresh vga)

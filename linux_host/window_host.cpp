@@ -89,7 +89,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   pc::RunResult result;
   std::thread program_thread([&] { result = machine.Run(program); });
-  run_signals.Watch([&machine](int signal) { EndRunOnSignal(machine, signal); });
+  run_signals.Watch([&run](int signal) { run.OnSignal(signal); });
   x11.OnConnectionLost([&] {
     machine.PowerOff();
     program_thread.join();
@@ -98,6 +98,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   });
   RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording);
   program_thread.join();
+  result = run.Ended(result);
   run_signals.Stop();
   if (x11.WindowGone()) {
     presenter->ForgetWindow();

@@ -113,6 +113,28 @@ std::vector<RunCase> RunCases() {
                      options});
   }
   {
+    // Recordings from a later start: up to --until itself (2s's retrace start is
+    // f141), and up to the time limit when the run has no --until.
+    host::HostOptions options = Headless({});
+    options.records = {"scroller.gif"};
+    options.record_from = At(2 * kDotsPerSecond);
+    options.until = Frame(141);
+    cases.push_back(
+        {{"--headless", "--until", "f141", "--record-from", "2s", "--record", "scroller.gif"},
+         options});
+    host::HostOptions limited = Headless({{At(kDotsPerSecond), kSpace}});
+    limited.records = {"end.mp4"};
+    limited.record_from = Frame(140);
+    limited.time_limit = 2 * kDotsPerSecond;
+    cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", "2s", "--record-from",
+                      "f140", "--record", "end.mp4"},
+                     limited});
+    host::HostOptions window;
+    window.records = {"window.webm"};
+    window.record_from = At(5 * kDotsPerSecond);
+    cases.push_back({{"--record", "window.webm", "--record-from", "5s"}, window});
+  }
+  {
     // The window records too.
     host::HostOptions options;
     options.records = {"window.gif"};
@@ -220,6 +242,20 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        "intro: --shot needs a --record FILE.png to take the still"},
       {{"--headless", "--until", "2s", "--record", "a.png", "--shot", "soon"},
        R"(intro: --shot "soon": bad time (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record-from", "soon"},
+       R"(intro: --record-from "soon": bad time (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--until", "2s", "--record-from", "1s"},
+       "intro: --record-from needs a --record FILE to start"},
+      // The first retrace start at or after 2.011s is f142 at 2.0249s, after f141 at 2.0107s.
+      {{"--headless", "--until", "f141", "--record", "a.gif", "--record-from", "2.011s"},
+       R"(intro: --record-from "2.011s": the recordings would start after the run's end at --until f141)"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record-from", "f142"},
+       R"(intro: --record-from "f142": the recordings would start after the run's end at --until 2s)"},
+      {{"--headless", "--key", "1s:space", "--time-limit", "2s", "--record", "a.gif",
+        "--record-from", "f142"},
+       R"(intro: --record-from "f142": the recordings would start after the time limit of 2s)"},
+      {{"--headless", "--key", "1s:space", "--record", "a.gif", "--record-from", "f51355078156208"},
+       R"(intro: --record-from "f51355078156208": the recordings would start after the time limit of 1h)"},
       {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "1281x960"},
        R"(intro: --record-size "1281x960": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
       {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "8x8"},
@@ -259,7 +295,7 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
     for (const char* option :
          {"--headless", "--key", "WHEN:KEY", "--time-limit", "--frames", "--trace", "--refresh",
           "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break", "--record",
-          "--record-size", "--shot", "--until", "--quiet"}) {
+          "--record-size", "--shot", "--record-from", "--until", "--quiet"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
     // Each --key takes one WHEN:KEY, each --record one FILE; it is the option that repeats.

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,9 +56,10 @@ class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
   // Runs the program through the shell, its output to `output` (a redirection
   // or a pipe), its errors to a file.
+  // `before`: shell commands before it, such as a limit.
   Outcome RunIntro(const std::vector<std::string>& arguments,
-                   const std::string& output = ">/dev/null") const {
-    std::string command = ShellQuoted(INTRO_PROGRAM);
+                   const std::string& output = ">/dev/null", const std::string& before = "") const {
+    std::string command = before + ShellQuoted(INTRO_PROGRAM);
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
     // The program's own status, also when its output goes into a pipe.
@@ -381,6 +384,25 @@ TEST_F(HeadlessRunTest, AWriteThatFailsIsOneLineWithItsReasonAndStatus1) {
   }
 }
 
+// Under a file-size limit (SIGXFSZ ignored, so that the write fails with
+// "File too large" rather than killing the program), each recording that
+// outgrows it is one line and status 1, and is never put in place.
+TEST_F(HeadlessRunTest, ARecordingOverTheFileSizeLimitIsNotPutInPlace) {
+  for (const char* format : {".gif", ".apng", ".mp4", ".webm", ".png"}) {
+    SCOPED_TRACE(format);
+    const fs::path folder = folder_ / (std::string("limited") + format);
+    fs::create_directory(folder);
+    const fs::path path = folder / (std::string("run") + format);
+    const Outcome outcome =
+        RunIntro({"--headless", "--until", "8s", "--quiet", "--record", path.string()},
+                 ">/dev/null", "trap '' XFSZ; ulimit -f 8;");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.error_output,
+              "intro: cannot write \"" + path.string() + "\": File too large\n");
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+  }
+}
+
 TEST_F(HeadlessRunTest, FramesOverAnEarlierRunReplaceItsFramesOnly) {
   const fs::path frames = folder_ / "frames";
   ASSERT_EQ(RunIntro({"--headless", "--key", "2s:space", "--frames", frames.string()}).status, 0);
@@ -519,6 +541,42 @@ TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
       EXPECT_TRUE(name.starts_with(".long.gif.partial-") || name.starts_with(".long.mp4.partial-"))
           << name;
     }
+  }
+}
+
+// SIGTERM and SIGHUP while the recordings' ends are written still stop the run:
+// its status, its line and no recording. The end is held up by a GIF written
+// into a pipe that is read only after the signal; a second GIF, a file, is
+// then dropped.
+TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path folder = folder_ / ("end_" + std::to_string(signal));
+    fs::create_directory(folder);
+    const fs::path pipe = folder / "pipe.gif";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    // A GIF's first frames wait for its colour map until its end: 2 s of them.
+    const pid_t pid = StartIntro({"--headless", "--until", "2s", "--quiet", "--record",
+                                  pipe.string(), "--record", (folder / "file.gif").string()});
+    ASSERT_GT(pid, 0);
+    pollfd ready{.fd = reader, .events = POLLIN};
+    ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the GIF's end never came";
+    ASSERT_EQ(kill(pid, signal), 0);
+    // Then read what the pipe holds, so that the writing goes on to its end.
+    fcntl(reader, F_SETFL, 0);
+    char buffer[4096];
+    while (read(reader, buffer, sizeof buffer) > 0) {
+    }
+    close(reader);
+    const Outcome outcome = WaitForIntro(pid);
+    EXPECT_EQ(outcome.status, 128 + signal);
+    EXPECT_EQ(outcome.error_output,
+              std::string("intro: stopped by SIG") + (signal == SIGTERM ? "TERM" : "HUP") + "\n");
+    fs::remove(pipe);
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
 }
 

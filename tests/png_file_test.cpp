@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +92,38 @@ TEST_F(PngFileTest, AFailedWriteRemovesNothing) {
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, "cannot write " + link.string() + ": No space left on device");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// A file that outgrows the file-size limit is never put in place, nor is
+// what was there before it removed. The limit holds in a child process only.
+TEST_F(PngFileTest, AFileOverTheSizeLimitIsNotPutInPlace) {
+  const std::filesystem::path path = folder_ / "large.png";
+  std::ofstream(path) << "before";
+  pc::IndexedImage image = SmallImage();
+  image.width = 320;
+  image.height = 200;
+  image.pixels.resize(320 * 200);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{.rlim_cur = 4096, .rlim_max = 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<std::string> error = host::WritePngFile(path.string(), image);
+    _exit(error == "cannot write " + path.string() + ": File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not the file-size limit's error";
+  std::ifstream file(path);
+  std::string text;
+  file >> text;
+  EXPECT_EQ(text, "before");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,10 +21,11 @@ extern "C" {
 #include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/recording/recording_picture.h"
-#include "linux_host/recording/recording_timeline.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/machine.h"
+#include "pc/retrace.h"
+#include "tests/support/apng_composer.h"
 #include "tools/logo_tables/png_reader.h"
 
 namespace {
@@ -35,6 +37,8 @@ namespace fs = std::filesystem;
 constexpr pc::Dots kKeyTime = 2 * pc::kDotsPerSecond;
 constexpr int kVideoWidth = 320;
 constexpr int kVideoHeight = 240;
+// The first retrace start of the recordings that start later (--record-from 2s).
+constexpr std::uint64_t kLateRetrace = 141;
 
 using Rgb = std::array<std::uint8_t, 3>;
 using RgbPicture = std::vector<Rgb>;  // 320 x 200
@@ -59,11 +63,13 @@ class PictureLog final : public pc::MachineObserver {
   }
   void OnRunEnd(const pc::Machine& machine, const pc::RunResult& /*result*/) override {
     Keep(machine);
+    end_time = machine.Now();
   }
 
   std::vector<RgbPicture> pictures;
   std::vector<pc::Picture> raw;
   std::optional<std::size_t> first_key_position;
+  pc::Dots end_time = 0;
 
  private:
   void Keep(const pc::Machine& machine) {
@@ -87,6 +93,10 @@ class RecorderTest : public ::testing::Test {
         {Path("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
     ASSERT_EQ(shot.error, std::nullopt);
+    host::OpenedRecordings late = host::OpenRecordings(
+        {Path("late.gif"), Path("late.mp4")},
+        host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, kLateRetrace);
+    ASSERT_EQ(late.error, std::nullopt);
 
     log_ = new PictureLog;
     pc::VirtualClock clock;
@@ -96,10 +106,12 @@ class RecorderTest : public ::testing::Test {
     machine.AddObserver(log_);
     machine.AddObserver(opened.recorder.get());
     machine.AddObserver(shot.recorder.get());
+    machine.AddObserver(late.recorder.get());
     const pc::RunResult result = machine.Run(RunIntro);
     ASSERT_EQ(result.end, pc::RunResult::End::kExited);
     EXPECT_TRUE(opened.recorder->Errors().empty());
     EXPECT_TRUE(shot.recorder->Errors().empty());
+    EXPECT_TRUE(late.recorder->Errors().empty());
   }
   static void TearDownTestSuite() {
     delete log_;
@@ -123,12 +135,18 @@ TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"run.apng", "run.gif", "run.mp4", "run.png",
-                                             "run.webm", "shot.png"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"late.gif", "late.mp4", "run.apng", "run.gif",
+                                             "run.mp4", "run.png", "run.webm", "shot.png"}));
+}
+
+// Hundredths of a second in `dots`, rounded to the nearest.
+std::int64_t Centiseconds(std::uint64_t dots) {
+  return static_cast<std::int64_t>((dots * 200 + 25'175'000) / 50'350'000);
 }
 
 // Every GIF frame, drawn over the ones before, shows the run's picture at its
-// time, and the delays add up to the run's length.
+// time; no delay is under 2 hundredths, and they add up to the run's length,
+// from the first retrace start to one refresh period after the run's end.
 TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(Path("run.gif").c_str(), &error);
@@ -139,9 +157,22 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
   ASSERT_NE(gif->SColorMap, nullptr);
   ASSERT_GT(gif->ImageCount, 1);
 
+  // The pictures a GIF takes, every second retrace and the final one, with
+  // their times in hundredths.
+  struct Wanted {
+    std::int64_t time;
+    std::size_t picture;
+  };
+  std::vector<Wanted> wanted;
+  for (std::size_t position = 0; position + 1 < Length(); position += 2) {
+    wanted.push_back({Centiseconds(position * 359'200), position});
+  }
+  const std::uint64_t end_dots = log_->end_time - pc::RetraceStartTime(1);
+  wanted.push_back({Centiseconds(end_dots), Length() - 1});
+
   RgbPicture canvas(320 * 200, Rgb{0, 0, 0});
-  std::int64_t elapsed = 0;  // hundredths of a second
-  std::uint64_t position = 0;
+  std::int64_t elapsed = 0;
+  std::size_t next = 0;  // into wanted
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& desc = image.ImageDesc;
@@ -159,23 +190,25 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
     GraphicsControlBlock control{};
     ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << i;
-    EXPECT_GE(control.DelayTime, 1) << i;
-    // The frame starts at the earliest position whose time matches. It stands for
-    // the pictures the GIF takes (every second retrace, and the final one) up to
-    // the next frame's time.
-    while (host::PositionToCentiseconds(position) < elapsed) ++position;
-    ASSERT_EQ(host::PositionToCentiseconds(position), elapsed) << i;
+    EXPECT_GE(control.DelayTime, 2) << i;
+    // The frame starts at a wanted picture's time and stands for those up to
+    // the next frame's; it shows the last of them. One before it may be
+    // missing: one that would have lasted under 2 hundredths, or the one
+    // before the final picture, when the final one would have.
+    ASSERT_LT(next, wanted.size()) << i;
+    ASSERT_EQ(wanted[next].time, elapsed) << "GIF frame " << i;
     elapsed += control.DelayTime;
-    for (; position < Length() && host::PositionToCentiseconds(position) < elapsed; ++position) {
-      if (position % 2 != 0 && position + 1 != Length()) continue;
-      ASSERT_TRUE(canvas == log_->pictures[position])
-          << "GIF frame " << i << " differs from the run's picture " << position;
+    for (; next < wanted.size() && wanted[next].time < elapsed; ++next) {
+      const bool last_of_frame = next + 1 == wanted.size() || wanted[next + 1].time >= elapsed;
+      const bool may_be_merged =
+          next + 2 == wanted.size() || wanted[next + 1].time - wanted[next].time < 2;
+      if (!last_of_frame && may_be_merged) continue;
+      ASSERT_TRUE(canvas == log_->pictures[wanted[next].picture])
+          << "GIF frame " << i << " differs from the run's picture " << wanted[next].picture;
     }
   }
-  EXPECT_EQ(position, Length());
-  const double run_cs = static_cast<double>(Length()) * 100 * host::kFramesPerSecondDenominator /
-                        host::kFramesPerSecondNumerator;
-  EXPECT_NEAR(static_cast<double>(elapsed), run_cs, 100.0 * 359200 / 25175000);
+  EXPECT_EQ(next, wanted.size());
+  EXPECT_EQ(elapsed, Centiseconds(end_dots + 359'200));
   DGifCloseFile(gif, &error);
 }
 
@@ -253,7 +286,111 @@ TEST_F(RecorderTest, VideosHaveAFrameForEveryRetraceAtTheRefreshRate) {
   EXPECT_EQ(av_cmp_q(mp4.stream->avg_frame_rate, AVRational{25175000, 359200}), 0);
 }
 
-// Every APNG frame decodes to the colours of the run's picture at its retrace.
+// A recording that starts later starts with the picture of its first retrace
+// start and lasts from there: the GIF's delays add up to the time from it to
+// one period after the run's end, the video has a frame for each retrace from it.
+TEST_F(RecorderTest, ALaterStartStartsAtItsRetrace) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(Path("late.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  ASSERT_GT(gif->ImageCount, 1);
+  const SavedImage& first = gif->SavedImages[0];
+  ASSERT_EQ(first.ImageDesc.Width * first.ImageDesc.Height, 320 * 200);
+  const ColorMapObject* map =
+      first.ImageDesc.ColorMap != nullptr ? first.ImageDesc.ColorMap : gif->SColorMap;
+  RgbPicture picture(320 * 200);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const GifColorType colour = map->Colors[first.RasterBits[i]];
+    picture[i] = {colour.Red, colour.Green, colour.Blue};
+  }
+  EXPECT_TRUE(picture == log_->pictures[kLateRetrace - 1]);
+  int total = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    total += control.DelayTime;
+  }
+  EXPECT_EQ(total, Centiseconds(log_->end_time - pc::RetraceStartTime(kLateRetrace) + 359'200));
+  DGifCloseFile(gif, &error);
+
+  Video video;
+  OpenVideo(Path("late.mp4"), video);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ReadPackets(video).count, Length() - (kLateRetrace - 1));
+}
+
+// A run that ends at a retrace start (--until f100) ends on that retrace's
+// picture: 100 frames of one period each, not a 101st the same as the 100th.
+TEST(RecorderEndTest, ARunEndingAtARetraceStartEndsOnItsPicture) {
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("recorder_end_test_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string gif_path = (folder / "run.gif").string();
+  const std::string mp4_path = (folder / "run.mp4").string();
+  host::OpenedRecordings opened = host::OpenRecordings(
+      {gif_path, mp4_path}, host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight},
+      1);
+  ASSERT_EQ(opened.error, std::nullopt);
+  pc::VirtualClock clock;
+  pc::Machine machine(clock);
+  machine.SetTimeLimit(pc::RetraceStartTime(100));
+  machine.AddObserver(opened.recorder.get());
+  EXPECT_EQ(machine.Run(RunIntro).end, pc::RunResult::End::kTimeLimit);
+  EXPECT_TRUE(opened.recorder->Errors().empty());
+
+  Video video;
+  OpenVideo(mp4_path, video);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(ReadPackets(video).count, 100u);
+
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(gif_path.c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  int total = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    total += control.DelayTime;
+  }
+  // 100 periods: 1.4268 s.
+  EXPECT_EQ(total, 143);
+  DGifCloseFile(gif, &error);
+  fs::remove_all(folder);
+}
+
+// Composed by the APNG rules on a transparent canvas, as a browser does, every
+// APNG frame is the run's picture at its retrace, opaque everywhere; each lasts
+// one refresh period, rounded to the millisecond on the run's clock.
+TEST_F(RecorderTest, ApngFramesComposeByTheApngRulesToTheRunsOpaquePictures) {
+  const test_support::ComposedApng apng = test_support::ComposeApng(Path("run.apng"));
+  ASSERT_EQ(apng.error, "");
+  ASSERT_EQ(apng.width, 320);
+  ASSERT_EQ(apng.height, 200);
+  ASSERT_EQ(apng.frames.size(), Length());
+  EXPECT_EQ(apng.stated_frames, Length());
+  double total_ms = 0;
+  for (std::size_t i = 0; i < apng.frames.size(); ++i) {
+    const std::vector<std::uint8_t>& frame = apng.frames[i];
+    std::size_t see_through = 0;
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < 320 * 200; ++at) {
+      if (frame[at * 4 + 3] != 255) ++see_through;
+      const Rgb colour{frame[at * 4], frame[at * 4 + 1], frame[at * 4 + 2]};
+      if (colour != log_->pictures[i][at]) ++wrong;
+    }
+    ASSERT_EQ(see_through, 0u) << "frame " << i << " (dispose " << apng.dispose_ops[i] << ", blend "
+                               << apng.blend_ops[i] << ")";
+    ASSERT_EQ(wrong, 0u) << "frame " << i;
+    EXPECT_TRUE(apng.delays_ms[i] == 14 || apng.delays_ms[i] == 15) << i;
+    total_ms += apng.delays_ms[i];
+  }
+  EXPECT_EQ(total_ms, std::round(static_cast<double>(Length()) * 359'200 / 25'175));
+}
+
+// FFmpeg's decoder, too, shows every APNG frame as the run's picture at its retrace.
 TEST_F(RecorderTest, ApngFramesDecodeToTheRunsColours) {
   Video video;
   OpenVideo(Path("run.apng"), video);

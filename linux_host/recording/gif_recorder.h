@@ -1,25 +1,23 @@
-// .gif recordings with giflib: the intro's own 256-colour frames, every second
-// retrace (35.04 Hz, as GIF viewers slow down shorter delays), each frame only the
-// rectangle whose colours changed, drawn over the one before. The frames are kept
-// until the end, when the palette most of them use becomes the global colour map;
-// every other frame carries its full palette as a local map.
+// .gif recordings: the intro's own 256-colour frames, every second retrace
+// (35.04 Hz, as GIF viewers slow down shorter delays), with delays of at
+// least 2 hundredths (gif_delays.h), written as the run goes (gif_stream.h),
+// so that memory stays the same over any length.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "linux_host/recording/gif_delays.h"
+#include "linux_host/recording/gif_stream.h"
 #include "linux_host/recording/recording_encoder.h"
 
 namespace host {
 
 class GifEncoder final : public RecordingEncoder {
  public:
-  explicit GifEncoder(std::string path) : path_(std::move(path)) {}
+  explicit GifEncoder(std::unique_ptr<GifStream> stream) : stream_(std::move(stream)) {}
 
   bool Wants(const RecordingMoment& moment) const override;
   std::optional<std::string> Add(const pc::Picture& picture, const pc::Rom& rom,
@@ -27,28 +25,13 @@ class GifEncoder final : public RecordingEncoder {
   std::optional<std::string> Finish(std::uint64_t end) override;
 
  private:
-  using Palette = std::array<std::uint8_t, 256 * 3>;
-  struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-  };
-  struct Frame {
-    std::uint64_t position = 0;
-    Rect rect;
-    std::vector<std::uint8_t> pixels;  // the rectangle's indices, row by row
-    int palette = 0;                   // into palettes_
-  };
+  // Writes a frame the delays let go; the first failure stays in error_.
+  void Write(const pc::IndexedImage& image, std::int64_t delay);
 
-  Rect ChangedRect(const pc::IndexedImage& image) const;
-  int PaletteId(const Palette& palette);
-
-  std::string path_;
-  std::vector<Frame> frames_;
-  std::vector<Palette> palettes_;
-  std::map<Palette, int> palette_ids_;
-  pc::IndexedImage shown_;  // what the frames so far add up to
+  std::unique_ptr<GifStream> stream_;
+  GifDelays<pc::IndexedImage> delays_;
+  pc::Dots end_ = 0;  // one period after the latest picture
+  std::optional<std::string> error_;
 };
 
 // The .gif row's encoder.

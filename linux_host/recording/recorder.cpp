@@ -2,7 +2,9 @@
 
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
+#include "linux_host/recording/recording_timeline.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/retrace.h"
 
 namespace host {
 namespace {
@@ -36,6 +38,7 @@ void Recorder::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
   const std::uint64_t position = frame - first_retrace_;
   next_position_ = position + 1;
   Offer(machine, RecordingMoment{.position = position,
+                                 .time = PositionTime(position),
                                  .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
 }
 
@@ -52,15 +55,46 @@ void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result)
 
 void Recorder::Stop(const pc::Machine& machine) {
   if (stopped_) return;
-  const std::uint64_t last = next_position_;
-  Offer(machine, RecordingMoment{.position = last, .last = true});
+  const pc::Dots start = pc::RetraceStartTime(first_retrace_);
+  if (machine.Now() < start) {
+    stopped_ = true;
+    for (Recording& recording : recordings_) {
+      recording.encoder.reset();
+      if (!recording.error) {
+        recording.error = "the run ended before the recording's start; nothing was written";
+      }
+    }
+    return;
+  }
+  const pc::Dots now = machine.Now();
+  // A run that ended at a retrace start ends on that retrace's picture.
+  const bool again = next_position_ > 0 && now == start + PositionTime(next_position_ - 1);
+  const std::uint64_t last = again ? next_position_ - 1 : next_position_;
+  Offer(machine,
+        RecordingMoment{.position = last, .time = now - start, .last = true, .again = again});
   stopped_ = true;
   for (Recording& recording : recordings_) {
+    if (cancelled_) break;
     if (!recording.error) recording.error = recording.encoder->Finish(last + 1);
     // Freed first, so that the encoder has closed the file before it moves.
     recording.encoder.reset();
+  }
+  const std::lock_guard lock(commit_mutex_);
+  if (cancelled_) {
+    recordings_.clear();
+    return;
+  }
+  for (Recording& recording : recordings_) {
     if (!recording.error) recording.error = recording.file->Commit();
   }
+  committed_ = true;
+}
+
+bool Recorder::Cancel() {
+  const std::lock_guard lock(commit_mutex_);
+  if (committed_) return false;
+  cancelled_ = true;
+  return true;
 }
 
 void Recorder::Offer(const pc::Machine& machine, const RecordingMoment& moment) {

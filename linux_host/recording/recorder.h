@@ -4,8 +4,10 @@
 // their place on the recording's timeline (recording_timeline.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class Recorder final : public pc::MachineObserver {
   void OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) override;
   // Ends the recordings now, with the machine's present picture as the last.
   void Stop(const pc::Machine& machine);
+  // From any thread, at any moment: the recordings are dropped, also while their
+  // ends are written. False when they are in their places already.
+  bool Cancel();
 
   // "intro: cannot write "x.gif": ..." for each failed recording; empty when all
   // were written.
@@ -45,6 +50,9 @@ class Recorder final : public pc::MachineObserver {
   std::uint64_t first_retrace_;
   std::uint64_t next_position_ = 0;
   bool stopped_ = false;
+  std::mutex commit_mutex_;  // between Cancel and the recordings moved into place
+  std::atomic<bool> cancelled_ = false;
+  bool committed_ = false;
 };
 
 // Opens every --record file and starts its encoder, before the run: a Recorder,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/dot_clock.h"
 #include "pc/picture.h"
 #include "pc/rom.h"
 #include "pc/when.h"
@@ -17,8 +18,10 @@ namespace host {
 // A picture's place in a recording.
 struct RecordingMoment {
   std::uint64_t position = 0;  // in refresh periods from the recording's start
+  pc::Dots time = 0;           // from the recording's start; the run's end for the last picture
   bool key_waiting = false;    // a key waits: the program's last picture before it sees one
   bool last = false;           // the picture at the recording's end
+  bool again = false;          // the last, at the retrace start before it: the same picture
 };
 
 class RecordingEncoder {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "linux_host/recording/apng_recorder.h"
 #include "linux_host/recording/gif_recorder.h"
 #include "linux_host/recording/still_recorder.h"
 #include "linux_host/recording/video_recorder.h"

@@ -8,7 +8,6 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-#include "linux_host/recording/recording_picture.h"
 #include "pc/picture_render.h"
 
 namespace host {
@@ -71,24 +70,6 @@ void ScaledFrames::Fill(const pc::Picture& picture, const pc::Rom& rom, AVFrame&
   }
   // Each slice is converted on its own, as if it were the top of a picture.
   sws_scale(converter_, source, source_stride, 0, end - first, planes, frame.linesize);
-}
-
-FrameFormat RgbFrames::format() const {
-  return FrameFormat{.size = Size{kRecordingWidth, kRecordingHeight}, .pixels = AV_PIX_FMT_RGB24};
-}
-
-void RgbFrames::Fill(const pc::Picture& picture, const pc::Rom& rom, AVFrame& frame) {
-  const pc::IndexedImage image = RenderRecordingPicture(picture, rom);
-  for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* out = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
-    const std::uint8_t* in = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* colour = &image.palette[in[x] * 3];
-      out[x * 3] = colour[0];
-      out[x * 3 + 1] = colour[1];
-      out[x * 3 + 2] = colour[2];
-    }
-  }
 }
 
 }  // namespace host

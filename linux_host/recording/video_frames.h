@@ -1,8 +1,7 @@
 // The pictures of a run as a video encoder's frames. ScaledFrames scales them as
 // the window does (a whole-number pre-scale, then one bilinear step to the frame
 // size, the text screen scaled into the same frame) and converts them to YUV
-// 4:2:0; RgbFrames keeps the recordings' own 320 x 200 in RGB, for a format
-// with one palette for all its frames.
+// 4:2:0.
 #pragma once
 
 #include <cstdint>
@@ -48,12 +47,6 @@ class ScaledFrames final : public VideoFrames {
   PictureScaler scaler_;
   std::vector<std::uint32_t> scaled_;   // 0xAARRGGBB, the frame size
   std::vector<std::uint8_t> previous_;  // the last frame's indices, for the rows that changed
-};
-
-class RgbFrames final : public VideoFrames {
- public:
-  FrameFormat format() const override;
-  void Fill(const pc::Picture& picture, const pc::Rom& rom, AVFrame& frame) override;
 };
 
 }  // namespace host

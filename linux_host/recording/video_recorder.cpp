@@ -17,10 +17,6 @@ constexpr LibavOption kVp9Options[] = {
     {"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"},
     {"tile-columns", "2"},    {"crf", "24"},     {"b", "0"},
 };
-// Most of a frame stays as it was; the fastest deflate keeps up with the run.
-constexpr LibavOption kApngOptions[] = {{"compression_level", "1"}};
-// Play again and again, as the GIF does.
-constexpr LibavOption kApngMuxerOptions[] = {{"plays", "0"}};
 
 // A key frame every ten seconds.
 constexpr int kVideoKeyframeInterval = 10 * 70;
@@ -35,10 +31,6 @@ constexpr VideoCodec kWebm{.muxer = "webm",
                            .options = kVp9Options,
                            .threaded = true,
                            .keyframe_interval = kVideoKeyframeInterval};
-constexpr VideoCodec kApng{.muxer = "apng",
-                           .encoder = "apng",
-                           .options = kApngOptions,
-                           .muxer_options = kApngMuxerOptions};
 
 std::unique_ptr<RecordingEncoder> StartScaled(const VideoCodec& codec, const EncoderStart& start,
                                               std::string& error) {
@@ -58,8 +50,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Open(const VideoCodec& codec,
   return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(frames), std::move(output)));
 }
 
-bool VideoEncoder::Wants(const RecordingMoment& /*moment*/) const {
-  return true;
+bool VideoEncoder::Wants(const RecordingMoment& moment) const {
+  return !moment.again;
 }
 
 std::optional<std::string> VideoEncoder::Add(const pc::Picture& picture, const pc::Rom& rom,
@@ -81,10 +73,6 @@ std::unique_ptr<RecordingEncoder> StartMp4Encoder(const EncoderStart& start, std
 
 std::unique_ptr<RecordingEncoder> StartWebmEncoder(const EncoderStart& start, std::string& error) {
   return StartScaled(kWebm, start, error);
-}
-
-std::unique_ptr<RecordingEncoder> StartApngEncoder(const EncoderStart& start, std::string& error) {
-  return VideoEncoder::Open(kApng, std::make_unique<RgbFrames>(), start.path, error);
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
-// .mp4 (H.264), .webm (VP9) and .apng recordings: one frame for every retrace
-// start (libav_output.h). The videos are made at --record-size, scaled as the
-// window scales; APNG keeps the intro's 320 x 200 frames in RGB, as it has one
-// palette for all frames (video_frames.h).
+// .mp4 (H.264) and .webm (VP9) recordings: one frame for every retrace start
+// (libav_output.h), made at --record-size, scaled as the window scales
+// (video_frames.h).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +37,5 @@ class VideoEncoder final : public RecordingEncoder {
 // The rows' encoders.
 std::unique_ptr<RecordingEncoder> StartMp4Encoder(const EncoderStart& start, std::string& error);
 std::unique_ptr<RecordingEncoder> StartWebmEncoder(const EncoderStart& start, std::string& error);
-std::unique_ptr<RecordingEncoder> StartApngEncoder(const EncoderStart& start, std::string& error);
 
 }  // namespace host
