@@ -21,8 +21,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "70 Hz until a key is pressed.\n"
     "\n"
     "It runs on a stand-in PC of its own (VGA card, BIOS keyboard, ROM font),\n"
-    "in a window or headless on a virtual clock, which writes every frame as\n"
-    "a PNG picture and every port access to a trace file.")
+    "in a window or headless on a virtual clock, and records what the screen\n"
+    "showed as a GIF animation or a PNG still, every frame as a PNG picture\n"
+    "and every port access in a trace file; MP4 and WebM videos come with the\n"
+    "package kobaltmuehle95-video. The package also holds intro.com, the same\n"
+    "intro as a real DOS program for a 386 with VGA, or for DOSBox.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 
