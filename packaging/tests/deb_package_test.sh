@@ -49,7 +49,7 @@ found=$(cd "$scratch/source" &&
   fail "dpkg-shlibdeps: $(cat "$scratch/shlibdeps.log")"
 [[ "shlibs:Depends=$(field Depends)" == "$found" ]] ||
   fail "Depends: $(field Depends); dpkg-shlibdeps finds ${found#shlibs:Depends=}"
-for library in libc6 libpng16-16 libsdl2-2.0-0; do
+for library in libc6 libsdl2-2.0-0 libgif7 zlib1g; do
   grep -q "$library (>= " <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
 done
 
