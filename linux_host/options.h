@@ -15,6 +15,7 @@ namespace host {
 struct ScheduledInput {
   pc::When when;
   pc::KeyInput input;
+  friend bool operator==(const ScheduledInput&, const ScheduledInput&) = default;
 };
 
 struct HostOptions {
@@ -35,6 +36,8 @@ struct HostOptions {
   bool square_pixels = false;  // --aspect 1:1 (default: 4:3)
   int scale = 0;               // --scale N; 0: the largest that fits the screen
   bool fullscreen = false;     // --fullscreen
+
+  friend bool operator==(const HostOptions&, const HostOptions&) = default;
 };
 
 }  // namespace host
