@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/video_module_abi.h"
@@ -14,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LoadedModule {
-  host::StartEncoder (*encoder)(const char*) = nullptr;
+  VideoModuleEncoderLookup encoder = nullptr;
   std::string problem;  // when there is no encoder function: why, after "the video module ..."
 };
 
@@ -44,8 +46,8 @@ LoadedModule Load() {
     dlclose(module);
     return {nullptr, "of version " INTRO_VERSION ", but " + path->string() + " is " + found};
   }
-  auto* encoder = reinterpret_cast<host::StartEncoder (*)(const char*)>(
-      dlsym(module, kVideoModuleEncoderSymbol));
+  const auto encoder =
+      reinterpret_cast<VideoModuleEncoderLookup>(dlsym(module, kVideoModuleEncoderSymbol));
   if (encoder == nullptr) return {nullptr, "but " + path->string() + " offers no encoders"};
   // Never unloaded: its encoders' code runs until the program ends.
   return {encoder, ""};

@@ -18,3 +18,6 @@ __attribute__((visibility("default"))) extern const char kobaltmuehle95_video_ve
 __attribute__((visibility("default"))) host::StartEncoder kobaltmuehle95_video_encoder(
     const char* extension);
 }
+
+// The type of kobaltmuehle95_video_encoder, as the program finds it.
+using VideoModuleEncoderLookup = decltype(&kobaltmuehle95_video_encoder);
