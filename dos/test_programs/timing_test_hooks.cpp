@@ -11,17 +11,14 @@
 // wait), frames, frames_us and frames_ticks (from the 100th to the 800th key
 // test), fade_us (key taken to the mode 0x03 call).
 #include "dos/bios_keyboard.h"
-#include "dos/dos_calls.h"
 #include "dos/test_hooks.h"
-#include "platform/pc_services.h"
+#include "dos/test_programs/bios_clock.h"
+#include "dos/test_programs/output_text.h"
+#include "dos/timer_chip.h"
 
 namespace {
 
-constexpr uint16_t kTimerControlPort = 0x43;
-constexpr uint16_t kChannel0DataPort = 0x40;
-constexpr uint8_t kLatchChannel0 = 0x00;
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kTickCountOffset = 0x006C;
+constexpr uint8_t kChannel0 = 0;
 constexpr uint32_t kHalfCountsPerSecond = 2386364;
 
 constexpr uint16_t kFirstFrame = 100;
@@ -36,22 +33,10 @@ uint16_t Frames;
 uint32_t FlashStart, FlashEnd, FramesStart, FramesEnd, FadeStart, FadeEnd;
 uint16_t FramesStartTick, FramesEndTick;
 
-uint16_t ReadChannel0() {
-  OutPort(kTimerControlPort, kLatchChannel0);
-  const uint8_t low = InPort(kChannel0DataPort);
-  const uint8_t high = InPort(kChannel0DataPort);
-  return static_cast<uint16_t>(high << 8 | low);
-}
-
 void SampleClock() {
-  const uint16_t count = ReadChannel0();
+  const uint16_t count = LatchedCount(kChannel0);
   HalfCounts += static_cast<uint16_t>(LastCount - count);
   LastCount = count;
-}
-
-uint16_t BiosTicks() {
-  return static_cast<uint16_t>(PeekByte(kBiosDataSegment, kTickCountOffset + 1) << 8 |
-                               PeekByte(kBiosDataSegment, kTickCountOffset));
 }
 
 uint32_t Microseconds(uint32_t half_counts) {
@@ -63,35 +48,20 @@ uint32_t Microseconds(uint32_t half_counts) {
          millionths / kHalfCountsPerSecond;
 }
 
-class Report {
- public:
-  void Line(const char* name, uint32_t value) {
-    while (*name != '\0') text_[length_++] = *name++;
-    text_[length_++] = ' ';
-    char digits[10];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) text_[length_++] = digits[--count];
-    text_[length_++] = '\r';
-    text_[length_++] = '\n';
-  }
-  void Write() const { WriteToStandardOutput(text_, static_cast<uint16_t>(length_)); }
-
- private:
-  char text_[160];
-  int length_ = 0;
-};
+void Line(OutputText& report, const char* name, uint32_t value) {
+  report.Text(name);
+  report.Text(" ");
+  report.Decimal(value);
+  report.Text("\r\n");
+}
 
 void WriteReport() {
-  Report report;
-  report.Line("flash_us", Microseconds(FlashEnd - FlashStart));
-  report.Line("frames", kLastFrame - kFirstFrame);
-  report.Line("frames_us", Microseconds(FramesEnd - FramesStart));
-  report.Line("frames_ticks", static_cast<uint16_t>(FramesEndTick - FramesStartTick));
-  report.Line("fade_us", Microseconds(FadeEnd - FadeStart));
+  OutputText report;
+  Line(report, "flash_us", Microseconds(FlashEnd - FlashStart));
+  Line(report, "frames", kLastFrame - kFirstFrame);
+  Line(report, "frames_us", Microseconds(FramesEnd - FramesStart));
+  Line(report, "frames_ticks", static_cast<uint16_t>(FramesEndTick - FramesStartTick));
+  Line(report, "fade_us", Microseconds(FadeEnd - FadeStart));
   report.Write();
 }
 

@@ -3,23 +3,23 @@
 // the name); the exit status is the number of failed cases.
 #include "dos/bios_keyboard.h"
 #include "dos/dos_calls.h"
+#include "dos/test_programs/bios_clock.h"
+#include "dos/test_programs/output_text.h"
 #include "platform/pc_services.h"
 
 namespace {
 
 constexpr uint16_t kFramebuffer = 0xA000;
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kTickCountOffset = 0x006C;
 
 uint8_t Failures;
 
 void Report(const char* name, bool passed) {
   if (!passed) ++Failures;
-  WriteToStandardOutput(passed ? "ok   " : "FAIL ", 5);
-  uint16_t length = 0;
-  while (name[length] != '\0') ++length;
-  WriteToStandardOutput(name, length);
-  WriteToStandardOutput("\r\n", 2);
+  OutputText line;
+  line.Text(passed ? "ok   " : "FAIL ");
+  line.Text(name);
+  line.Text("\r\n");
+  line.Write();
 }
 
 void Fill(uint16_t offset, const uint8_t* bytes, uint16_t count) {
@@ -91,11 +91,6 @@ void CheckKeys() {
   BiosStoreKey(0x3062);
   const uint8_t first = TakeKey();
   Report("one key is taken of two", first == 'a' && KeyWaiting() && BiosTakeKey() == 0x3062);
-}
-
-uint16_t BiosTicks() {
-  return static_cast<uint16_t>(PeekByte(kBiosDataSegment, kTickCountOffset + 1) << 8 |
-                               PeekByte(kBiosDataSegment, kTickCountOffset));
 }
 
 void CheckLongWait() {
