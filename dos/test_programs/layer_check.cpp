@@ -7,9 +7,17 @@
 #include "dos/test_programs/output_text.h"
 #include "platform/pc_services.h"
 
+// In untranslating_keyboard.S.
+extern "C" {
+extern volatile uint16_t UntranslatedKey;
+extern FarAddress BiosKeyboard;
+void UntranslatingKeyboard();
+}
+
 namespace {
 
 constexpr uint16_t kFramebuffer = 0xA000;
+constexpr uint8_t kKeyboardVector = 0x16;
 
 uint8_t Failures;
 
@@ -78,7 +86,7 @@ void CheckKeys() {
       {"Space is code 32", 0x3920, 0x20},
       {"Ctrl-C is code 3", 0x2E03, 0x03},
       {"F1 is taken whole as 0", 0x3B00, 0x00},
-      {"an E0h cursor key is taken whole as 0", 0x48E0, 0x00},
+      {"an E0h cursor key in the BIOS's buffer is taken whole as 0", 0x48E0, 0x00},
   };
   for (const KeyCase& c : cases) {
     BiosStoreKey(c.key);
@@ -86,6 +94,16 @@ void CheckKeys() {
     const uint8_t code = TakeKey();
     Report(c.name, waiting && code == c.code && !KeyWaiting());
   }
+
+  // From a BIOS that hands a cursor key out with its E0h, as function 10h does.
+  BiosKeyboard = GetInterruptVector(kKeyboardVector);
+  SetInterruptVector(kKeyboardVector, InThisSegment(UntranslatingKeyboard));
+  UntranslatedKey = 0x48E0;
+  const bool waiting = KeyWaiting();
+  const uint8_t code = TakeKey();
+  SetInterruptVector(kKeyboardVector, BiosKeyboard);
+  Report("an E0h key from a BIOS that passes it on is taken whole as 0",
+         waiting && code == 0 && UntranslatedKey == 0);
 
   BiosStoreKey(0x1E61);
   BiosStoreKey(0x3062);
