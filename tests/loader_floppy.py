@@ -1,5 +1,5 @@
 """The boot floppy of tests/qemu_loader.asm, which runs DOS .COM programs without
-DOS, and the log it writes to port 0xE9.
+DOS, and the log it writes to port 0xE9: what the QEMU and Bochs harnesses share.
 
 Needs nasm.
 """
@@ -9,6 +9,8 @@ import os
 import shutil
 import struct
 import subprocess
+
+from dos_reference import Probe
 
 LOADER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "qemu_loader.asm")
 SECTOR = 512
@@ -103,3 +105,20 @@ def ReadLog(text):
 
 def Ended(text):
     return "end" in text.splitlines()
+
+
+class LoaderChecks:
+    """A unittest.TestCase mixin for runs of the loader."""
+
+    def AssertRan(self, runs, name, status):
+        """The loader ran probe.com, `name`, probe.com; `name` ended with `status` and
+        put int 1Bh and int 23h back itself (before the loader restores int 23h from
+        the PSP, as DOS does). Returns the probe's lines before and after, and what
+        `name` wrote."""
+        self.assertEqual([run.name for run in runs], ["PROBE.COM", name.upper(), "PROBE.COM"])
+        before, program, after = runs
+        self.assertEqual(program.status, status, f"{name} wrote {program.output!r}")
+        vectors = Probe(before.output.decode())["vectors"]
+        self.assertEqual([program.vectors[0x1B], program.vectors[0x23]], [vectors[1], vectors[3]],
+                         "the break vectors as the program left them")
+        return before.output.decode(), after.output.decode(), program.output

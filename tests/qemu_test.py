@@ -20,7 +20,7 @@ import unittest
 import dos_reference
 import qemu_harness
 from dos_reference import CELL, BandHasText, Probe
-from loader_floppy import Program
+from loader_floppy import LoaderChecks, Program
 
 DOS_BUILD = None
 STAND_IN = None
@@ -38,7 +38,7 @@ def Probed(name, to_screen=True, hold=False):
     return qemu_harness.QemuRun([probe, Program(Path(name), to_screen), probe], hold=hold)
 
 
-class QemuTest(unittest.TestCase, dos_reference.DosChecks):
+class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
     def StandInPictures(self):
         # SeaVGABIOS widens the DAC's values otherwise than the stand-in: at 6 bits.
         global STAND_IN_PICTURES
@@ -56,18 +56,6 @@ class QemuTest(unittest.TestCase, dos_reference.DosChecks):
                 return picture
             time.sleep(0.1)
         raise AssertionError("the scroller did not start")
-
-    def AssertRan(self, runs, name, status):
-        """The loader ran probe, `name`, probe; `name` ended with `status` and put int
-        1Bh and int 23h back itself (before the loader restores int 23h from the PSP,
-        as DOS does). Returns the probe's lines before and after and the output."""
-        self.assertEqual([run.name for run in runs], ["PROBE.COM", name.upper(), "PROBE.COM"])
-        before, program, after = runs
-        self.assertEqual(program.status, status)
-        vectors = Probe(before.output.decode())["vectors"]
-        self.assertEqual([program.vectors[0x1B], program.vectors[0x23]], [vectors[1], vectors[3]],
-                         "the break vectors as the program left them")
-        return before.output.decode(), after.output.decode(), program.output
 
 
 class KeyEndsTheIntro(QemuTest):
