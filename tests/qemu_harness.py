@@ -4,8 +4,10 @@ loader floppy of tests/qemu_loader.asm, and tells what they did.
 Keys go in through QMP's send-key, as the keyboard controller's scan codes, so
 SeaBIOS's keyboard interrupt handles them as a PC's BIOS does: Ctrl+Pause is a
 real Ctrl-Break. Pictures come from QMP's screendump, which gives mode 0x13 at
-640 x 400, each pixel doubled both ways; SeaVGABIOS widens the DAC's 6-bit
-values to 8 bits as c << 2, so pictures are compared at the DAC's 6 bits.
+640 x 400, each pixel doubled both ways. QEMU's VGA widens the DAC's 6-bit
+values to 8 bits by repeating the lowest bit ((c << 2) | 3 * (c & 1)), the
+stand-in and DOSBox by repeating the highest ((c << 2) | (c >> 4)), so pictures
+are compared at the DAC's own 6 bits.
 QEMU's VGA runs with retrace=precise: by default it flips the retrace bit on
 every read, and any pacing would be meaningless. Every wait has a time limit,
 and QEMU is ended when the run is closed.

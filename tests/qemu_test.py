@@ -40,7 +40,7 @@ def Probed(name, to_screen=True, hold=False):
 
 class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
     def StandInPictures(self):
-        # SeaVGABIOS widens the DAC's values otherwise than the stand-in: at 6 bits.
+        # QEMU widens the DAC's values otherwise than the stand-in: at 6 bits.
         global STAND_IN_PICTURES
         if STAND_IN_PICTURES is None:
             STAND_IN_PICTURES = dos_reference.StandIn(STAND_IN, depth=lambda value: value >> 2)
