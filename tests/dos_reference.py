@@ -42,6 +42,14 @@ def Logo(picture):
     return picture.crop(LOGO).tobytes()
 
 
+def Differences(picture, reference, box):
+    """The places in `box` where the two pictures differ, and the two colours."""
+    left, top, right, bottom = box
+    return [((x, y), picture.getpixel((x, y)), reference.getpixel((x, y)))
+            for y in range(top, bottom) for x in range(left, right)
+            if picture.getpixel((x, y)) != reference.getpixel((x, y))]
+
+
 def CaretC(picture):
     return picture.crop(CARET_C).tobytes()
 
@@ -87,7 +95,8 @@ class StandIn:
             for number, path in frames.items():
                 self.frame_of_band.setdefault(Band(Open(path)), number)
             # Any frame of the loop shows the whole logo.
-            self.logo = Logo(Open(frames[max(frames) // 2]))
+            self.loop_picture = Open(frames[max(frames) // 2])
+            self.logo = Logo(self.loop_picture)
         with tempfile.TemporaryDirectory() as directory:
             frames = StandInFrames(stand_in, directory, "3s:ctrl+break")
             self.break_picture = Open(frames[max(frames)])
@@ -142,7 +151,10 @@ class DosChecks:
         if picture.size != (WIDTH, HEIGHT):
             raise AssertionError(f"a {picture.size} picture: not the 320 x 200 mode 0x13 frame")
         stand_in = self.StandInPictures()
-        self.assertEqual(Logo(picture), stand_in.logo, "the logo differs from the stand-in's")
+        if Logo(picture) != stand_in.logo:
+            differences = Differences(picture, stand_in.loop_picture, LOGO)
+            self.fail(f"the logo differs from the stand-in's in {len(differences)} pixels; "
+                      f"the first (place, colour, the stand-in's): {differences[:3]}")
         frame = stand_in.frame_of_band.get(Band(picture))
         self.assertIsNotNone(frame, "no stand-in frame of one pass shows this band")
         for place, colour in OutsideLogoAndBand(picture):

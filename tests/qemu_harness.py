@@ -4,12 +4,24 @@ loader floppy of tests/qemu_loader.asm, and tells what they did.
 Keys go in through QMP's send-key, as the keyboard controller's scan codes, so
 SeaBIOS's keyboard interrupt handles them as a PC's BIOS does: Ctrl+Pause is a
 real Ctrl-Break. Pictures come from QMP's screendump, which gives mode 0x13 at
-640 x 400, each pixel doubled both ways. QEMU's VGA widens the DAC's 6-bit
+640 x 400, each pixel doubled both ways; the PC is stopped meanwhile, since
+QEMU draws the picture from the VGA's memory while the program goes on
+writing it. The CPU runs in one thread with the rest of QEMU
+(tcg,thread=single): with a thread of its own, on a busy host a screen dump
+now and then showed most of the logo's lines still black, seconds after the
+program had drawn them. QEMU's VGA widens the DAC's 6-bit
 values to 8 bits by repeating the lowest bit ((c << 2) | 3 * (c & 1)), the
 stand-in and DOSBox by repeating the highest ((c << 2) | (c >> 4)), so pictures
 are compared at the DAC's own 6 bits.
 QEMU's VGA runs with retrace=precise: by default it flips the retrace bit on
-every read, and any pacing would be meaningless. Every wait has a time limit,
+every read, and any pacing would be meaningless.
+
+QEMU's clock follows the host's, so on a busy host the emulated CPU can miss
+the retrace's 64 microseconds and wait a frame more. For timing, a run can
+count time in instructions instead (-icount), 64 ns each (15.6 million a
+second, a fast 386's pace), whatever the host's load: it then runs about 4
+times faster than real time. Keys and pictures, which come from outside at
+the host's times, are left on the host's clock. Every wait has a time limit,
 and QEMU is ended when the run is closed.
 
 Needs qemu-system-x86 (with seabios), nasm and python3-pil.
@@ -29,6 +41,8 @@ from dosbox_harness import WaitFor
 
 QEMU = "qemu-system-i386"
 # QMP's names of the keys the tests press.
+# With the instruction clock: 2 ** 6 ns an instruction.
+INSTRUCTION_SHIFT = 6
 KEYS = {"space": ["spc"], "F1": ["f1"], "ctrl+c": ["ctrl", "c"], "ctrl+break": ["ctrl", "pause"]}
 
 
@@ -68,9 +82,10 @@ class QemuRun:
     (loader_floppy.Program, in order); a context manager.
 
     `hold`: the loader halts after the last program instead of ending QEMU, so
-    that the screen can still be captured; Finish then ends QEMU itself."""
+    that the screen can still be captured; Finish then ends QEMU itself.
+    `instruction_clock`: time counted in instructions, for timing."""
 
-    def __init__(self, programs, hold=False):
+    def __init__(self, programs, hold=False, instruction_clock=False):
         for program in programs:
             if not os.path.isfile(program.path):
                 raise AssertionError(f"the DOS program is missing: {program.path}")
@@ -81,6 +96,7 @@ class QemuRun:
         self.floppy = loader_floppy.Floppy(self.tmp.name, programs, hold)
         self.log_path = os.path.join(self.tmp.name, "debugcon.log")
         self.qmp_path = os.path.join(self.tmp.name, "qmp.sock")
+        self.clock = ["-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"] if instruction_clock else []
         self.qemu = None
         self.qmp = None
 
@@ -88,13 +104,14 @@ class QemuRun:
         try:
             self.stderr = open(os.path.join(self.tmp.name, "qemu.err"), "w")
             self.qemu = subprocess.Popen(
-                [QEMU, "-M", "pc", "-m", "16", "-no-reboot", "-nodefaults",
+                [QEMU, "-M", "pc", "-accel", "tcg,thread=single", "-m", "16", "-no-reboot",
+                 "-nodefaults",
                  "-drive", f"if=floppy,index=0,format=raw,file={self.floppy}", "-boot", "a",
                  "-display", "none", "-vga", "std,retrace=precise",
                  "-debugcon", f"file:{self.log_path}",
                  "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                  "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
-                 "-monitor", "none", "-serial", "none", "-parallel", "none"],
+                 "-monitor", "none", "-serial", "none", "-parallel", "none", *self.clock],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
             WaitFor("QEMU's QMP socket", self._SocketReady, 20)
             self.qmp = Qmp(self.qmp_path)
@@ -142,7 +159,11 @@ class QemuRun:
     def Picture(self):
         """The screen in RGB at the DAC's 6 bits; mode 0x13 as its 320 x 200 frame."""
         path = os.path.join(self.tmp.name, "screen.png")
-        self.qmp.Command("screendump", filename=path, format="png")
+        self.qmp.Command("stop")
+        try:
+            self.qmp.Command("screendump", filename=path, format="png")
+        finally:
+            self.qmp.Command("cont")
         with Image.open(path) as image:
             picture = image.convert("RGB")
         if picture.size == (640, 400):

@@ -32,10 +32,10 @@ def Path(name):
     return os.path.join(DOS_BUILD, name)
 
 
-def Probed(name, to_screen=True, hold=False):
-    """A run of `name` between two runs of probe.com."""
+def Probed(name, to_screen=True, **options):
+    """A run of `name` between two runs of probe.com; `options` as QemuRun's."""
     probe = Program(Path("probe.com"))
-    return qemu_harness.QemuRun([probe, Program(Path(name), to_screen), probe], hold=hold)
+    return qemu_harness.QemuRun([probe, Program(Path(name), to_screen), probe], **options)
 
 
 class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
@@ -56,6 +56,16 @@ class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
                 return picture
             time.sleep(0.1)
         raise AssertionError("the scroller did not start")
+
+    def WaitForFade(self, run, timeout=10):
+        """Waits until the closing fade shows: every colour alike, the whole frame one."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            picture = run.Picture()
+            if picture.size == (dos_reference.WIDTH, dos_reference.HEIGHT) and \
+                    picture.getcolors(maxcolors=1) is not None:
+                return
+        raise AssertionError("the closing fade did not show")
 
 
 class KeyEndsTheIntro(QemuTest):
@@ -92,7 +102,7 @@ class BreakKey(QemuTest):
         with Probed("intro.com") as run:
             self.ScrollerPicture(run)
             run.Key("space")
-            time.sleep(0.25)  # into the fade's 640 ms
+            self.WaitForFade(run)
             run.Key("ctrl+break")
             before, after, output = self.AssertRan(run.Finish(), "intro.com", 255)
         self.assertEqual(output, b"^C\r\n")
@@ -101,10 +111,11 @@ class BreakKey(QemuTest):
 
 class Timing(QemuTest):
     """introtim.com measures on timer channel 0 and the BIOS clock; QEMU runs both,
-    and the VGA's retrace, on its virtual clock, which follows the host's."""
+    and the VGA's retrace, on its clock counted in instructions, which a busy host
+    does not disturb."""
 
     def test_flash_scroller_and_fade(self):
-        with Probed("introtim.com", to_screen=False) as run:
+        with Probed("introtim.com", to_screen=False, instruction_clock=True) as run:
             _, after, output = self.AssertRan(run.Finish(timeout=40), "introtim.com", 0)
         self.assertEqual(Probe(after)["mode"], "03")
         self.AssertTimes(dos_reference.Times(output.decode()))
