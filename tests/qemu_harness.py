@@ -183,6 +183,7 @@ class QemuRun:
         if self.hold:
             self.qmp.Command("quit")
         status = self.qemu.wait(timeout=10)
+        runs = loader_floppy.ReadLog(self.LogText())  # names a refused call first
         if not self.hold and status != 1:
             raise AssertionError(f"QEMU ended with status {status}, not the loader's 0")
-        return loader_floppy.ReadLog(self.LogText())
+        return runs

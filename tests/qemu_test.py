@@ -4,7 +4,8 @@ nobody here wrote, judged against the stand-in PC: the pictures at the DAC's 6
 bits, the exit status and state after a key, a real Ctrl-Break through the
 BIOS's keyboard interrupt in the scroller and in the closing fade, the timing,
 the lowest layer's own cases and the ROM font. The programs run from the loader
-floppy of tests/qemu_loader.asm, each between two runs of probe.com.
+floppy of tests/qemu_loader.asm, each between two runs of probe.com; the
+loader's refusal of a DOS call it lacks is checked too.
 
 Usage: qemu_test.py DOS_BUILD_DIR STAND_IN_INTRO STAND_IN_FONT_DUMP [TEST...]
 
@@ -14,6 +15,7 @@ As dosbox_test.py. Needs qemu-system-x86, seabios, nasm and python3-pil.
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -143,6 +145,24 @@ class RomFont(QemuTest):
                      if font.output[code * CELL:(code + 1) * CELL] !=
                      stand_in[code * CELL:(code + 1) * CELL]]
         self.assertEqual(differing, [], "codes whose glyphs differ")
+
+
+class Loader(QemuTest):
+    # Function 30h (DOS's version), which the loader lacks, then 4Ch with status 7.
+    VERSION_CALL = "org 0x100\nmov ax, 0x3000\nint 0x21\nmov ax, 0x4C07\nint 0x21\n"
+
+    def test_a_dos_call_it_lacks_is_refused_named_and_the_program_goes_on(self):
+        with tempfile.TemporaryDirectory() as directory:
+            source = os.path.join(directory, "version.asm")
+            program = os.path.join(directory, "version.com")
+            with open(source, "w") as file:
+                file.write(self.VERSION_CALL)
+            subprocess.run(["nasm", "-f", "bin", "-o", program, source], check=True, timeout=30)
+            with qemu_harness.QemuRun([Program(program)]) as run:
+                with self.assertRaisesRegex(AssertionError, "refused 21 AX=3000"):
+                    run.Finish()
+                self.assertEqual(run.qemu.returncode, (1 << 1) | 1, "the loader's status 1")
+                self.assertIn("exit 07", run.LogText())
 
 
 if __name__ == "__main__":
