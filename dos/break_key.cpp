@@ -20,16 +20,6 @@ constexpr char kBreakEcho[] = {'^', 'C', '\r', '\n'};
 FarAddress SavedBreakKeyVector;
 FarAddress SavedDosBreakVector;
 
-uint16_t CodeSegment() {
-  uint16_t segment;
-  asm("movw %%cs, %0" : "=r"(segment));
-  return segment;
-}
-
-FarAddress InThisSegment(void (*handler)()) {
-  return {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), CodeSegment()};
-}
-
 }  // namespace
 
 void InstallBreakHandlers() {

@@ -9,6 +9,13 @@ struct FarAddress {
   uint16_t segment;
 };
 
+// `handler`, a function of the program, as a far address.
+inline FarAddress InThisSegment(void (*handler)()) {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return {static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), segment};
+}
+
 // Function 35h.
 FarAddress GetInterruptVector(uint8_t number);
 // Function 25h; `handler` lies in the program's own segment.

@@ -6,6 +6,7 @@
 
 #include "dos/bios_keyboard.h"
 #include "dos/break_key.h"
+#include "dos/far_memory.h"
 #include "dos/test_hooks.h"
 #include "dos/timer_wait.h"
 
@@ -20,12 +21,7 @@ void OutPort(uint16_t port, uint8_t value) {
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
-  uint8_t value;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
-               : "=q"(value)
-               : "r"(segment), "r"(static_cast<uint32_t>(offset))
-               : "memory");
-  return value;
+  return FarByte(segment, offset);
 }
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {

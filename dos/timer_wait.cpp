@@ -1,16 +1,15 @@
 #include "dos/timer_wait.h"
 
+#include "dos/timer_chip.h"
 #include "platform/pc_services.h"
 
 namespace {
 
-constexpr uint16_t kChannel2DataPort = 0x42;
-constexpr uint16_t kTimerControlPort = 0x43;
+constexpr uint8_t kChannel2 = 2;
 constexpr uint16_t kSystemControlPort = 0x61;
 // Channel 2, low byte then high byte, mode 0 (counts down once, then on from
 // 0xFFFF), binary.
 constexpr uint8_t kChannel2OneShot = 0xB0;
-constexpr uint8_t kLatchChannel2 = 0x80;
 constexpr uint8_t kChannel2Gate = 0x01;
 constexpr uint8_t kSpeakerData = 0x02;
 // Bits 0 to 3 of port 0x61 are settings; the upper ones read as status.
@@ -22,22 +21,15 @@ uint32_t TimerCounts(uint16_t count) {
   return count * 1193u + (count * 182u + 500u) / 1000u;
 }
 
-uint16_t ReadChannel2() {
-  OutPort(kTimerControlPort, kLatchChannel2);
-  const uint8_t low = InPort(kChannel2DataPort);
-  const uint8_t high = InPort(kChannel2DataPort);
-  return static_cast<uint16_t>(high << 8 | low);
-}
-
 // Returns when the count has run down through 0, which shows as a rise of the
 // count. The output bit in port 0x61 would tell too, but DOSBox 0.74 toggles that
 // bit on every read instead of following the timer.
 void CountDown(uint16_t counts) {
   OutPort(kTimerControlPort, kChannel2OneShot);
-  OutPort(kChannel2DataPort, static_cast<uint8_t>(counts & 0xFF));
-  OutPort(kChannel2DataPort, static_cast<uint8_t>(counts >> 8));
+  OutPort(TimerDataPort(kChannel2), static_cast<uint8_t>(counts & 0xFF));
+  OutPort(TimerDataPort(kChannel2), static_cast<uint8_t>(counts >> 8));
   for (uint16_t previous = 0xFFFF;;) {
-    const uint16_t count = ReadChannel2();
+    const uint16_t count = LatchedCount(kChannel2);
     if (count > previous) return;
     previous = count;
   }

@@ -14,25 +14,16 @@ STAND_IN_FONT_DUMP writes the stand-in ROM's font. Needs dosbox, xvfb, xdotool a
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from PIL import Image
-
 import dosbox_harness
+from dos_reference import CELL, HEIGHT, WIDTH, BandHasText, Probe
+import dos_reference
 
 DOS_BUILD = None
 STAND_IN = None
 STAND_IN_FONT_DUMP = None
-WIDTH, HEIGHT = 320, 200
-LOGO = (21, 35, 309, 137)  # left, top, right, bottom: exclusive
-BAND_TOP, BAND_ROWS = 185, 8
-CELL = 8
-BLACK = (0, 0, 0)
-# The stand-in's frames span one whole pass of the text (1,984 frames) after the
-# band has filled (160 frames), whatever the start-up before the loop.
-STAND_IN_KEY = "33s:space"
 
 
 def Program(name):
@@ -51,81 +42,16 @@ def Picture(run):
     return picture
 
 
-def Probe(line):
-    """probe.com's line: "mode 03 1B F000:FF53 23 0A2C:0110 text 5E074307", the text
-    being the first two cells of the text screen, character and attribute."""
-    words = line.split()
-    return {"mode": words[1], "vectors": words[2:6], "text": bytes.fromhex(words[7])}
-
-
-def Band(picture):
-    return picture.crop((0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS)).tobytes()
-
-
-def Logo(picture):
-    return picture.crop(LOGO).tobytes()
-
-
-def OutsideLogoAndBand(picture):
-    """Every pixel that neither the logo nor the scroller draws, with its place."""
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            in_logo = LOGO[0] <= x < LOGO[2] and LOGO[1] <= y < LOGO[3]
-            if not in_logo and not BAND_TOP <= y < BAND_TOP + BAND_ROWS:
-                yield (x, y), picture.getpixel((x, y))
-
-
-def StandInFrames(directory, *keys):
-    """The stand-in's headless frames in RGB, by number; the last is the final picture."""
-    arguments = [STAND_IN, "--headless", "--frames", directory]
-    for key in keys:
-        arguments += ["--key", key]
-    subprocess.run(arguments, timeout=120, stdout=subprocess.DEVNULL)
-    names = sorted(name for name in os.listdir(directory) if name.endswith(".png"))
-    return {int(name[:-4]): os.path.join(directory, name) for name in names}
-
-
-class StandIn:
-    """What the stand-in shows: the logo, and the band of every frame of one pass."""
-
-    def __init__(self):
-        with tempfile.TemporaryDirectory() as directory:
-            frames = StandInFrames(directory, STAND_IN_KEY)
-            self.frame_of_band = {}
-            for number, path in frames.items():
-                with Image.open(path) as image:
-                    picture = image.convert("RGB")
-                self.frame_of_band.setdefault(Band(picture), number)
-            # Any frame of the loop shows the whole logo.
-            with Image.open(frames[max(frames) // 2]) as image:
-                self.logo = Logo(image.convert("RGB"))
-        with tempfile.TemporaryDirectory() as directory:
-            frames = StandInFrames(directory, "3s:ctrl+break")
-            with Image.open(frames[max(frames)]) as image:
-                self.break_picture = image.convert("RGB")
-
-
 STAND_IN_PICTURES = None
 
 
-def StandInPictures():
-    global STAND_IN_PICTURES
-    if STAND_IN_PICTURES is None:
-        STAND_IN_PICTURES = StandIn()
-    return STAND_IN_PICTURES
-
-
-class DosBoxTest(unittest.TestCase):
-    def AssertLikeStandIn(self, picture):
-        """The logo and the rest equal the stand-in's; returns the stand-in frame whose
-        band the picture shows."""
-        stand_in = StandInPictures()
-        self.assertEqual(Logo(picture), stand_in.logo, "the logo differs from the stand-in's")
-        frame = stand_in.frame_of_band.get(Band(picture))
-        self.assertIsNotNone(frame, "no stand-in frame of one pass shows this band")
-        for place, colour in OutsideLogoAndBand(picture):
-            self.assertEqual(colour, BLACK, f"pixel {place} is not colour 0")
-        return frame
+class DosBoxTest(unittest.TestCase, dos_reference.DosChecks):
+    def StandInPictures(self):
+        # DOSBox widens the DAC's values as the stand-in does: compared at 8 bits.
+        global STAND_IN_PICTURES
+        if STAND_IN_PICTURES is None:
+            STAND_IN_PICTURES = dos_reference.StandIn(STAND_IN)
+        return STAND_IN_PICTURES
 
     def ScrollerPicture(self, run, timeout=30):
         """The first capture in which the text has entered the band."""
@@ -133,8 +59,7 @@ class DosBoxTest(unittest.TestCase):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             picture = Picture(run)
-            band = picture.crop((0, BAND_TOP, WIDTH, BAND_TOP + BAND_ROWS))
-            if band.getextrema() != picture.crop((0, 0, WIDTH, 1)).getextrema():
+            if BandHasText(picture):
                 return picture
             time.sleep(0.3)
         raise AssertionError("the scroller did not start")
@@ -152,9 +77,7 @@ class KeyEndsTheIntro(DosBoxTest):
                 run.Key(key)
                 status, before, after = run.Finish()
                 self.assertEqual(status, 0)
-                self.assertEqual(Probe(after)["mode"], "03")
-                self.assertEqual(Probe(after)["text"], b" \x07 \x07", "a cleared text screen")
-                self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
+                self.AssertEndedByKey(before, after)
 
 
 class BreakKey(DosBoxTest):
@@ -163,18 +86,9 @@ class BreakKey(DosBoxTest):
             status, before, after = run.Finish()
             picture = Picture(run)
         self.assertEqual(status, 255)
-        # The program ends in mode 0x13; int 1Bh and int 23h are as they were.
-        self.assertEqual(Probe(after)["mode"], "13")
-        self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
-        # "^C" in the top left cells as the stand-in draws it; the line below holds
-        # DOS's prompt.
-        caret_c = (0, 0, 2 * CELL, CELL)
-        self.assertEqual(picture.crop(caret_c).tobytes(),
-                         StandInPictures().break_picture.crop(caret_c).tobytes(),
-                         "the ^C differs from the stand-in's")
-        stand_in = StandInPictures()
-        self.assertEqual(Logo(picture), stand_in.logo)
-        self.assertIn(Band(picture), stand_in.frame_of_band)
+        # The program ends in mode 0x13; the line below "^C" holds DOS's prompt.
+        self.AssertEndedByBreak(before, after, "13")
+        self.AssertBreakPictureLikeStandIn(picture)
 
     def test_in_the_fade_status_255_after_text_mode_and_caret_c(self):
         with Run("introbrf.com") as run:
@@ -182,10 +96,7 @@ class BreakKey(DosBoxTest):
             run.Key("space")
             status, before, after = run.Finish()
         self.assertEqual(status, 255)
-        self.assertEqual(Probe(after)["mode"], "03")
-        # In the text screen's light grey, as the stand-in writes it.
-        self.assertEqual(Probe(after)["text"], b"^\x07C\x07")
-        self.assertEqual(Probe(after)["vectors"], Probe(before)["vectors"])
+        self.AssertEndedByBreak(before, after, "03")
 
 
 class Timing(DosBoxTest):
@@ -195,26 +106,12 @@ class Timing(DosBoxTest):
     def test_flash_scroller_and_fade(self):
         with Run("introtim.com", output="TIMES.TXT") as run:
             status, _, after = run.Finish()
-            times = dict(line.split() for line in run.Read("TIMES.TXT").splitlines())
+            times = dos_reference.Times(run.Read("TIMES.TXT"))
         self.assertEqual(status, 0)
         self.assertEqual(Probe(after)["mode"], "03")
-        times = {name: int(value) for name, value in times.items()}
-
-        # 64 waits of 10 ms, each to within 0.25 ms (int 15h's would take 10.7 ms).
-        self.assertGreaterEqual(times["flash_us"], 64 * 9750)
-        self.assertLessEqual(times["flash_us"], 64 * 10250)
-
-        # Two pixels a frame at the VGA's 70.086 Hz: 140 pixels a second.
-        seconds = times["frames_us"] / 1e6
-        self.assertAlmostEqual(2 * times["frames"] / seconds, 140.17, delta=0.5)
-        # The BIOS clock (18.2 ticks a second) agrees, to its tick.
-        self.assertAlmostEqual(times["frames_ticks"] * 65536 / 1193182, seconds, delta=0.12)
-
-        # The fade's 64 waits, plus its 64 x 1,024 port writes, which cost emulated
-        # time in DOSBox (on the stand-in they take none): at 20,000 cycles a
-        # millisecond well under 4 ms a step.
-        self.assertGreaterEqual(times["fade_us"], 64 * 10000)
-        self.assertLessEqual(times["fade_us"], 64 * (10000 + 4000))
+        # The fade's 1,024 port writes a step cost emulated time in DOSBox (on the
+        # stand-in they take none): at 20,000 cycles a millisecond well under 4 ms.
+        self.AssertTimes(times)
 
 
 class LowestLayer(DosBoxTest):

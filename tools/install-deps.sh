@@ -14,11 +14,14 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zli
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
   # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
-  # runs intro.com in the DOS tests. The web page, which ./test.sh builds with
-  # emscripten: its tests run it in headless Chromium through selenium, and its
-  # trace program under Node.
+  # runs intro.com in the DOS tests; QEMU with SeaBIOS too, from a boot floppy
+  # that nasm assembles, and Bochs (its BIOS, VGA BIOS and terminal display)
+  # times it. The web page, which ./test.sh builds with emscripten: its tests
+  # run it in headless Chromium through selenium, and its trace program under
+  # Node.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox
+             qemu-system-x86 seabios nasm bochs bochsbios vgabios bochs-term
              emscripten chromium chromium-driver python3-selenium nodejs)
   # The install and package tests: desktop-file-validate, groff and man check
   # what is installed.

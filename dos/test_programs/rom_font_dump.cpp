@@ -1,6 +1,7 @@
 // romfont.com: writes the 1,024 bytes of the ROM's 8 x 8 font, codes 0 to 127 at
 // 0xF000:0xFA6E, to standard output, for a comparison with the stand-in's ROM.
 #include "dos/dos_calls.h"
+#include "dos/far_memory.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ char Font[kFontBytes];
 
 extern "C" [[noreturn]] void DosMain() {
   for (uint16_t i = 0; i < kFontBytes; ++i) {
-    char byte;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
-                 : "=q"(byte)
-                 : "r"(kRomSegment), "r"(static_cast<uint32_t>(kFontOffset + i)));
-    Font[i] = byte;
+    Font[i] = static_cast<char>(FarByte(kRomSegment, static_cast<uint16_t>(kFontOffset + i)));
   }
   WriteToStandardOutput(Font, kFontBytes);
   TerminateProgram(0);

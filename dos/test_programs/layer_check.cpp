@@ -3,23 +3,31 @@
 // the name); the exit status is the number of failed cases.
 #include "dos/bios_keyboard.h"
 #include "dos/dos_calls.h"
+#include "dos/test_programs/bios_clock.h"
+#include "dos/test_programs/output_text.h"
 #include "platform/pc_services.h"
+
+// In untranslating_keyboard.S.
+extern "C" {
+extern volatile uint16_t UntranslatedKey;
+extern FarAddress BiosKeyboard;
+void UntranslatingKeyboard();
+}
 
 namespace {
 
 constexpr uint16_t kFramebuffer = 0xA000;
-constexpr uint16_t kBiosDataSegment = 0x0040;
-constexpr uint16_t kTickCountOffset = 0x006C;
+constexpr uint8_t kKeyboardVector = 0x16;
 
 uint8_t Failures;
 
 void Report(const char* name, bool passed) {
   if (!passed) ++Failures;
-  WriteToStandardOutput(passed ? "ok   " : "FAIL ", 5);
-  uint16_t length = 0;
-  while (name[length] != '\0') ++length;
-  WriteToStandardOutput(name, length);
-  WriteToStandardOutput("\r\n", 2);
+  OutputText line;
+  line.Text(passed ? "ok   " : "FAIL ");
+  line.Text(name);
+  line.Text("\r\n");
+  line.Write();
 }
 
 void Fill(uint16_t offset, const uint8_t* bytes, uint16_t count) {
@@ -78,7 +86,7 @@ void CheckKeys() {
       {"Space is code 32", 0x3920, 0x20},
       {"Ctrl-C is code 3", 0x2E03, 0x03},
       {"F1 is taken whole as 0", 0x3B00, 0x00},
-      {"an E0h cursor key is taken whole as 0", 0x48E0, 0x00},
+      {"an E0h cursor key in the BIOS's buffer is taken whole as 0", 0x48E0, 0x00},
   };
   for (const KeyCase& c : cases) {
     BiosStoreKey(c.key);
@@ -87,15 +95,20 @@ void CheckKeys() {
     Report(c.name, waiting && code == c.code && !KeyWaiting());
   }
 
+  // From a BIOS that hands a cursor key out with its E0h, as function 10h does.
+  BiosKeyboard = GetInterruptVector(kKeyboardVector);
+  SetInterruptVector(kKeyboardVector, InThisSegment(UntranslatingKeyboard));
+  UntranslatedKey = 0x48E0;
+  const bool waiting = KeyWaiting();
+  const uint8_t code = TakeKey();
+  SetInterruptVector(kKeyboardVector, BiosKeyboard);
+  Report("an E0h key from a BIOS that passes it on is taken whole as 0",
+         waiting && code == 0 && UntranslatedKey == 0);
+
   BiosStoreKey(0x1E61);
   BiosStoreKey(0x3062);
   const uint8_t first = TakeKey();
   Report("one key is taken of two", first == 'a' && KeyWaiting() && BiosTakeKey() == 0x3062);
-}
-
-uint16_t BiosTicks() {
-  return static_cast<uint16_t>(PeekByte(kBiosDataSegment, kTickCountOffset + 1) << 8 |
-                               PeekByte(kBiosDataSegment, kTickCountOffset));
 }
 
 void CheckLongWait() {

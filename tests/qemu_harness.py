@@ -1,0 +1,189 @@
+"""Runs DOS .COM programs in QEMU (a PC with SeaBIOS and QEMU's VGA) from the
+loader floppy of tests/qemu_loader.asm, and tells what they did.
+
+Keys go in through QMP's send-key, as the keyboard controller's scan codes, so
+SeaBIOS's keyboard interrupt handles them as a PC's BIOS does: Ctrl+Pause is a
+real Ctrl-Break. Pictures come from QMP's screendump, which gives mode 0x13 at
+640 x 400, each pixel doubled both ways; the PC is stopped meanwhile, since
+QEMU draws the picture from the VGA's memory while the program goes on
+writing it. The CPU runs in one thread with the rest of QEMU
+(tcg,thread=single): with a thread of its own, on a busy host a screen dump
+now and then showed most of the logo's lines still black, seconds after the
+program had drawn them. QEMU's VGA widens the DAC's 6-bit
+values to 8 bits by repeating the lowest bit ((c << 2) | 3 * (c & 1)), the
+stand-in and DOSBox by repeating the highest ((c << 2) | (c >> 4)), so pictures
+are compared at the DAC's own 6 bits.
+QEMU's VGA runs with retrace=precise: by default it flips the retrace bit on
+every read, and any pacing would be meaningless.
+
+QEMU's clock follows the host's, so on a busy host the emulated CPU can miss
+the retrace's 64 microseconds and wait a frame more. For timing, a run can
+count time in instructions instead (-icount), 64 ns each (15.6 million a
+second, a fast 386's pace), whatever the host's load: it then runs about 4
+times faster than real time. Keys and pictures, which come from outside at
+the host's times, are left on the host's clock. Every wait has a time limit,
+and QEMU is ended when the run is closed.
+
+Needs qemu-system-x86 (with seabios), nasm and python3-pil.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+
+from PIL import Image
+
+import loader_floppy
+from dosbox_harness import WaitFor
+
+QEMU = "qemu-system-i386"
+# QMP's names of the keys the tests press.
+# With the instruction clock: 2 ** 6 ns an instruction.
+INSTRUCTION_SHIFT = 6
+KEYS = {"space": ["spc"], "F1": ["f1"], "ctrl+c": ["ctrl", "c"], "ctrl+break": ["ctrl", "pause"]}
+
+
+class Qmp:
+    """QEMU's machine protocol over a Unix socket: one command at a time."""
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.settimeout(20)
+        self.socket.connect(path)
+        self.reader = self.socket.makefile("r")
+        self._Message()  # the greeting
+        self.Command("qmp_capabilities")
+
+    def _Message(self):
+        line = self.reader.readline()
+        if not line:
+            raise AssertionError("QEMU closed its QMP connection")
+        return json.loads(line)
+
+    def Command(self, name, **arguments):
+        self.socket.sendall(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
+        while True:
+            message = self._Message()
+            if "error" in message:
+                raise AssertionError(f"QMP {name}: {message['error']}")
+            if "return" in message:
+                return message["return"]
+
+    def close(self):
+        self.reader.close()
+        self.socket.close()
+
+
+class QemuRun:
+    """One run of QEMU that boots the loader floppy with `programs`
+    (loader_floppy.Program, in order); a context manager.
+
+    `hold`: the loader halts after the last program instead of ending QEMU, so
+    that the screen can still be captured; Finish then ends QEMU itself.
+    `instruction_clock`: time counted in instructions, for timing."""
+
+    def __init__(self, programs, hold=False, instruction_clock=False):
+        for program in programs:
+            if not os.path.isfile(program.path):
+                raise AssertionError(f"the DOS program is missing: {program.path}")
+        if shutil.which(QEMU) is None:
+            raise AssertionError(f"{QEMU} is not installed (tools/install-deps.sh --tests)")
+        self.tmp = tempfile.TemporaryDirectory(prefix="qemu-run-")
+        self.hold = hold
+        self.floppy = loader_floppy.Floppy(self.tmp.name, programs, hold)
+        self.log_path = os.path.join(self.tmp.name, "debugcon.log")
+        self.qmp_path = os.path.join(self.tmp.name, "qmp.sock")
+        self.clock = ["-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"] if instruction_clock else []
+        self.qemu = None
+        self.qmp = None
+
+    def __enter__(self):
+        try:
+            self.stderr = open(os.path.join(self.tmp.name, "qemu.err"), "w")
+            self.qemu = subprocess.Popen(
+                [QEMU, "-M", "pc", "-accel", "tcg,thread=single", "-m", "16", "-no-reboot",
+                 "-nodefaults",
+                 "-drive", f"if=floppy,index=0,format=raw,file={self.floppy}", "-boot", "a",
+                 "-display", "none", "-vga", "std,retrace=precise",
+                 "-debugcon", f"file:{self.log_path}",
+                 "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                 "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
+                 "-monitor", "none", "-serial", "none", "-parallel", "none", *self.clock],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
+            WaitFor("QEMU's QMP socket", self._SocketReady, 20)
+            self.qmp = Qmp(self.qmp_path)
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.qmp is not None:
+            self.qmp.close()
+        if self.qemu is not None:
+            if self.qemu.poll() is None:
+                self.qemu.kill()
+            self.qemu.wait(timeout=10)
+            self.stderr.close()
+        self.tmp.cleanup()
+
+    def _SocketReady(self):
+        if self.qemu.poll() is not None:
+            with open(self.stderr.name) as file:
+                raise AssertionError(f"QEMU ended at once with status {self.qemu.returncode}: "
+                                     f"{file.read().strip()}")
+        return os.path.exists(self.qmp_path)
+
+    def LogText(self):
+        try:
+            with open(self.log_path, "rb") as file:
+                return file.read().decode("ascii")
+        except FileNotFoundError:
+            return ""
+
+    def WaitForStart(self, name, timeout=20):
+        """Waits until the loader has started program `name` (the .COM's file name)."""
+        line = f"run {name.upper()}"
+        WaitFor(f"{name} to start", lambda: line in self.LogText().splitlines(), timeout)
+
+    def Key(self, key):
+        """Presses `key` (space, F1, ctrl+c, ctrl+break) on the PC's keyboard."""
+        self.qmp.Command("send-key", keys=[{"type": "qcode", "data": k} for k in KEYS[key]])
+
+    def Picture(self):
+        """The screen in RGB at the DAC's 6 bits; mode 0x13 as its 320 x 200 frame."""
+        path = os.path.join(self.tmp.name, "screen.png")
+        self.qmp.Command("stop")
+        try:
+            self.qmp.Command("screendump", filename=path, format="png")
+        finally:
+            self.qmp.Command("cont")
+        with Image.open(path) as image:
+            picture = image.convert("RGB")
+        if picture.size == (640, 400):
+            frame = picture.resize((320, 200), Image.NEAREST)
+            if frame.resize((640, 400), Image.NEAREST).tobytes() != picture.tobytes():
+                raise AssertionError("the 640 x 400 screen is not a doubled 320 x 200 frame")
+            picture = frame
+        return picture.point(lambda value: value >> 2)
+
+    def WaitForEnd(self, timeout=30):
+        """Waits until the last program has ended."""
+        WaitFor("the loader's end", lambda: loader_floppy.Ended(self.LogText()), timeout)
+
+    def Finish(self, timeout=30):
+        """Waits for the loader's end; returns the programs' runs (loader_floppy.Ran)."""
+        self.WaitForEnd(timeout)
+        if self.hold:
+            self.qmp.Command("quit")
+        status = self.qemu.wait(timeout=10)
+        runs = loader_floppy.ReadLog(self.LogText())  # names a refused call first
+        if not self.hold and status != 1:
+            raise AssertionError(f"QEMU ended with status {status}, not the loader's 0")
+        return runs

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""intro.com and its test programs in QEMU, a PC whose BIOS (SeaBIOS) and VGA
+nobody here wrote, judged against the stand-in PC: the pictures at the DAC's 6
+bits, the exit status and state after a key, a real Ctrl-Break through the
+BIOS's keyboard interrupt in the scroller and in the closing fade, the timing,
+the lowest layer's own cases and the ROM font. The programs run from the loader
+floppy of tests/qemu_loader.asm, each between two runs of probe.com; the
+loader's refusal of a DOS call it lacks is checked too.
+
+Usage: qemu_test.py DOS_BUILD_DIR STAND_IN_INTRO STAND_IN_FONT_DUMP [TEST...]
+
+As dosbox_test.py. Needs qemu-system-x86, seabios, nasm and python3-pil.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import dos_reference
+import qemu_harness
+from dos_reference import CELL, BandHasText, Probe
+from loader_floppy import LoaderChecks, Program
+
+DOS_BUILD = None
+STAND_IN = None
+STAND_IN_FONT_DUMP = None
+STAND_IN_PICTURES = None
+
+
+def Path(name):
+    return os.path.join(DOS_BUILD, name)
+
+
+def Probed(name, to_screen=True, **options):
+    """A run of `name` between two runs of probe.com; `options` as QemuRun's."""
+    probe = Program(Path("probe.com"))
+    return qemu_harness.QemuRun([probe, Program(Path(name), to_screen), probe], **options)
+
+
+class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
+    def StandInPictures(self):
+        # QEMU widens the DAC's values otherwise than the stand-in: at 6 bits.
+        global STAND_IN_PICTURES
+        if STAND_IN_PICTURES is None:
+            STAND_IN_PICTURES = dos_reference.StandIn(STAND_IN, depth=lambda value: value >> 2)
+        return STAND_IN_PICTURES
+
+    def ScrollerPicture(self, run, name="intro.com", timeout=20):
+        """The first picture in which the text has entered the band."""
+        run.WaitForStart(name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            picture = run.Picture()
+            if picture.size == (dos_reference.WIDTH, dos_reference.HEIGHT) and BandHasText(picture):
+                return picture
+            time.sleep(0.1)
+        raise AssertionError("the scroller did not start")
+
+    def WaitForFade(self, run, timeout=10):
+        """Waits until the closing fade shows: every colour alike, the whole frame one."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            picture = run.Picture()
+            if picture.size == (dos_reference.WIDTH, dos_reference.HEIGHT) and \
+                    picture.getcolors(maxcolors=1) is not None:
+                return
+        raise AssertionError("the closing fade did not show")
+
+
+class KeyEndsTheIntro(QemuTest):
+    def test_pictures_then_status_0_and_text_mode_after_each_key(self):
+        # Ctrl-C is an ordinary key (SeaBIOS stores 2E03h); F1 an extended one.
+        for key in ("space", "F1", "ctrl+c"):
+            with self.subTest(key=key), Probed("intro.com") as run:
+                first = self.AssertLikeStandIn(self.ScrollerPicture(run))
+                time.sleep(0.5)
+                later = self.AssertLikeStandIn(run.Picture())
+                self.assertGreater(later, first, "the band did not move on")
+                run.Key(key)
+                before, after, output = self.AssertRan(run.Finish(), "intro.com", 0)
+                self.assertEqual(output, b"")
+                self.AssertEndedByKey(before, after)
+
+
+class BreakKey(QemuTest):
+    """Ctrl+Pause on the emulated keyboard: SeaBIOS empties the buffer, stores key
+    0000h, sets bit 7 of 0040:0071 and calls int 1Bh, as a PC's BIOS does."""
+
+    def test_in_the_scroller_status_255_and_caret_c_on_the_graphics_screen(self):
+        with Probed("intro.com", hold=True) as run:
+            self.ScrollerPicture(run)
+            run.Key("ctrl+break")
+            run.WaitForEnd()
+            picture = run.Picture()
+            before, after, output = self.AssertRan(run.Finish(), "intro.com", 255)
+        self.assertEqual(output, b"^C\r\n")
+        self.AssertEndedByBreak(before, after, "13")
+        self.AssertBreakPictureLikeStandIn(picture)
+
+    def test_in_the_closing_fade_status_255_after_text_mode_and_caret_c(self):
+        with Probed("intro.com") as run:
+            self.ScrollerPicture(run)
+            run.Key("space")
+            self.WaitForFade(run)
+            run.Key("ctrl+break")
+            before, after, output = self.AssertRan(run.Finish(), "intro.com", 255)
+        self.assertEqual(output, b"^C\r\n")
+        self.AssertEndedByBreak(before, after, "03")
+
+
+class Timing(QemuTest):
+    """introtim.com measures on timer channel 0 and the BIOS clock; QEMU runs both,
+    and the VGA's retrace, on its clock counted in instructions, which a busy host
+    does not disturb."""
+
+    def test_flash_scroller_and_fade(self):
+        with Probed("introtim.com", to_screen=False, instruction_clock=True) as run:
+            _, after, output = self.AssertRan(run.Finish(timeout=40), "introtim.com", 0)
+        self.assertEqual(Probe(after)["mode"], "03")
+        self.AssertTimes(dos_reference.Times(output.decode()))
+
+
+class LowestLayer(QemuTest):
+    def test_memory_moves_keys_and_long_waits(self):
+        with Probed("layers.com", to_screen=False) as run:
+            _, after, output = self.AssertRan(run.Finish(), "layers.com", 0)
+        report = output.decode()
+        self.assertNotIn("FAIL", report)
+        self.assertIn("ok   an E0h key from a BIOS that passes it on", report)
+        self.assertEqual(Probe(after)["mode"], "03")
+
+
+class RomFont(QemuTest):
+    def test_the_stand_ins_font_is_seabioss_glyph_for_glyph(self):
+        with qemu_harness.QemuRun([Program(Path("romfont.com"))]) as run:
+            (font,) = run.Finish()
+        self.assertEqual(font.status, 0)
+        stand_in = subprocess.run([STAND_IN_FONT_DUMP], check=True, capture_output=True,
+                                  timeout=30).stdout
+        self.assertEqual(len(font.output), 128 * CELL)
+        differing = [code for code in range(128)
+                     if font.output[code * CELL:(code + 1) * CELL] !=
+                     stand_in[code * CELL:(code + 1) * CELL]]
+        self.assertEqual(differing, [], "codes whose glyphs differ")
+
+
+class Loader(QemuTest):
+    # Function 30h (DOS's version), which the loader lacks, then 4Ch with status 7.
+    VERSION_CALL = "org 0x100\nmov ax, 0x3000\nint 0x21\nmov ax, 0x4C07\nint 0x21\n"
+
+    def test_a_dos_call_it_lacks_is_refused_named_and_the_program_goes_on(self):
+        with tempfile.TemporaryDirectory() as directory:
+            source = os.path.join(directory, "version.asm")
+            program = os.path.join(directory, "version.com")
+            with open(source, "w") as file:
+                file.write(self.VERSION_CALL)
+            subprocess.run(["nasm", "-f", "bin", "-o", program, source], check=True, timeout=30)
+            with qemu_harness.QemuRun([Program(program)]) as run:
+                with self.assertRaisesRegex(AssertionError, "refused 21 AX=3000"):
+                    run.Finish()
+                self.assertEqual(run.qemu.returncode, (1 << 1) | 1, "the loader's status 1")
+                self.assertIn("exit 07", run.LogText())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    DOS_BUILD, STAND_IN, STAND_IN_FONT_DUMP = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
