@@ -111,29 +111,7 @@ ApngStream::Rect ApngStream::ChangedRect(std::span<const std::uint8_t> rgb) cons
     const std::size_t at = y * row_bytes + static_cast<std::size_t>(x) * 3;
     return std::memcmp(&rgb[at], &shown_[at], 3) == 0;
   };
-  int top = 0;
-  while (top < height_ && row_same(top)) ++top;
-  // Nothing changed, yet the frame needs a rectangle: one pixel, as it is.
-  if (top == height_) return {0, 0, 1, 1};
-  int bottom = height_;
-  while (row_same(bottom - 1)) --bottom;
-  int left = width_;
-  int right = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = 0; x < left; ++x) {
-      if (!same(x, y)) {
-        left = x;
-        break;
-      }
-    }
-    for (int x = width_ - 1; x >= right; --x) {
-      if (!same(x, y)) {
-        right = x + 1;
-        break;
-      }
-    }
-  }
-  return {left, top, right - left, bottom - top};
+  return FindChangedRect(width_, height_, row_same, same);
 }
 
 bool ApngStream::Deflate(std::span<const std::uint8_t> rgb, const Rect& rect) {

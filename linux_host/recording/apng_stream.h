@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "linux_host/recording/changed_rect.h"
+
 namespace host {
 
 class ApngStream {
@@ -35,12 +37,7 @@ class ApngStream {
   int frames() const { return frames_; }
 
  private:
-  struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-  };
+  using Rect = FrameRect;
 
   ApngStream(int descriptor, int width, int height);
   Rect ChangedRect(std::span<const std::uint8_t> rgb) const;

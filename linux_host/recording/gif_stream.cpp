@@ -101,29 +101,7 @@ GifStream::Rect GifStream::ChangedRect(const pc::IndexedImage& image) const {
     }
     return true;
   };
-  int top = 0;
-  while (top < height && row_same(top)) ++top;
-  // Nothing changed, yet the frame's delay needs a frame: one pixel, as it is.
-  if (top == height) return {0, 0, 1, 1};
-  int bottom = height;
-  while (row_same(bottom - 1)) --bottom;
-  int left = width;
-  int right = 0;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = 0; x < left; ++x) {
-      if (!same(x, y)) {
-        left = x;
-        break;
-      }
-    }
-    for (int x = width - 1; x >= right; --x) {
-      if (!same(x, y)) {
-        right = x + 1;
-        break;
-      }
-    }
-  }
-  return {left, top, right - left, bottom - top};
+  return FindChangedRect(width, height, row_same, same);
 }
 
 int GifStream::PaletteId(const Palette& palette) {

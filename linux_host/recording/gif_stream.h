@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "linux_host/recording/changed_rect.h"
 #include "pc/picture.h"
 
 struct GifFileType;
@@ -37,12 +38,7 @@ class GifStream {
 
  private:
   using Palette = std::array<std::uint8_t, 256 * 3>;
-  struct Rect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-  };
+  using Rect = FrameRect;
   struct Frame {
     Rect rect;
     std::vector<std::uint8_t> pixels;  // the rectangle's indices, row by row
