@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/files/frame_writer.h"
 #include "pc/clock.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
 
 namespace {
@@ -24,7 +24,7 @@ double RunToKey(const std::optional<std::filesystem::path>& frames_dir) {
   pc::VirtualClock clock;
   pc::Machine machine(clock);
   machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = kKeyTime},
-                        *pc::ParseKeyName("space"));
+                        *host_common::ParseKeyName("space"));
   if (frame_writer) machine.AddObserver(&*frame_writer);
   const pc::RunResult result = machine.Run(RunIntro);
   if (result.end != pc::RunResult::End::kExited || (frame_writer && frame_writer->error())) {

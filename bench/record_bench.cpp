@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/recording/recorder.h"
 #include "pc/clock.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
 
 namespace {
@@ -30,7 +30,7 @@ void Record(benchmark::State& state, const std::string& extension) {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
     machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = kKeyTime},
-                          *pc::ParseKeyName("space"));
+                          *host_common::ParseKeyName("space"));
     machine.AddObserver(recordings.recorder.get());
     const pc::RunResult result = machine.Run(RunIntro);
     if (result.end != pc::RunResult::End::kExited || !recordings.recorder->Errors().empty()) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "assets/scroll_text.h"
+#include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "intro/scroller.h"
 #include "pc/clock.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
 
 namespace {
@@ -81,7 +81,7 @@ int main() {
   pc::VirtualClock clock;
   pc::Machine machine(clock);
   machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kFrame, .frame = kFrames},
-                        *pc::ParseKeyName("space"));
+                        *host_common::ParseKeyName("space"));
   SoakWatch watch;
   machine.AddObserver(&watch);
   const auto start = std::chrono::steady_clock::now();

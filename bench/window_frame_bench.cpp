@@ -59,9 +59,9 @@ BENCHMARK(BandHandOver);
 void BandScale(benchmark::State& state) {
   const host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   ScrollingScreen screen;
-  std::array<std::uint8_t, 256 * 3> palette{};
-  for (int i = 0; i < 256 * 3; ++i) palette[i] = pc::DacTo8Bit(screen.vga.dac[i]);
-  const host::PictureView view{host::Size{320, 200}, screen.vga.graphics_memory.data(), &palette};
+  const pc::Palette palette = pc::DacTo8Bit(screen.vga.dac);
+  const host::PictureView view{host::Size{pc::kGraphicsWidth, pc::kGraphicsHeight},
+                               screen.vga.graphics_memory.data(), &palette};
   std::vector<std::uint32_t> out(static_cast<std::size_t>(size.width) * size.height);
   auto* target = reinterpret_cast<std::uint8_t*>(out.data());
   const std::ptrdiff_t pitch = size.width * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "host_common/key_names.h"
+#include "host_common/scheduled_key.h"
+#include "host_common/time_limit.h"
+#include "host_common/time_text.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
-#include "pc/keys.h"
-#include "pc/time_text.h"
 
 namespace host {
 namespace {
@@ -60,25 +62,25 @@ std::string BadValue(std::string_view option, std::string_view value, std::strin
 }
 
 // Checks one --key WHEN:KEY; the error line, or nothing when it is good.
-std::optional<std::string> ParseScheduledKey(const std::string& text, ScheduledInput& input) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    return BadValue("--key", text, "expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc");
+std::optional<std::string> CheckScheduledKey(const std::string& text, ScheduledInput& input) {
+  using Problem = host_common::ParsedScheduledKey::Problem;
+  const host_common::ParsedScheduledKey parsed = host_common::ParseScheduledKey(text);
+  switch (parsed.problem) {
+    case Problem::kNone:
+      input = parsed.input;
+      return std::nullopt;
+    case Problem::kNoColon:
+      return BadValue("--key", text, "expected WHEN:KEY, e.g. 2s:space, 250ms:enter or f120:esc");
+    case Problem::kBadTime:
+      return BadValue("--key", text,
+                      "bad time " + Quoted(parsed.when_text) + " (use e.g. 1.5s, 250ms or f120)");
+    case Problem::kNothingInBuffer:
+      return BadValue(
+          "--key", text,
+          "the PC puts nothing into the keyboard buffer for " + Quoted(parsed.key_text));
+    case Problem::kUnknownKey:
+      return BadValue("--key", text, "unknown key " + Quoted(parsed.key_text));
   }
-  const std::string_view when_text = std::string_view(text).substr(0, colon);
-  const std::string_view key_text = std::string_view(text).substr(colon + 1);
-  const std::optional<pc::When> when = pc::ParseWhen(when_text);
-  if (!when) {
-    return BadValue("--key", text,
-                    "bad time " + Quoted(when_text) + " (use e.g. 1.5s, 250ms or f120)");
-  }
-  const std::optional<pc::KeyInput> key = pc::ParseKeyName(key_text);
-  if (!key && pc::SplitKeyName(key_text)) {
-    return BadValue("--key", text,
-                    "the PC puts nothing into the keyboard buffer for " + Quoted(key_text));
-  }
-  if (!key) return BadValue("--key", text, "unknown key " + Quoted(key_text));
-  input = ScheduledInput{.when = *when, .input = *key};
   return std::nullopt;
 }
 
@@ -124,14 +126,14 @@ std::optional<std::string> CheckRecording(const CLI::App& app, const RawArgument
     if (auto error = ParseRecordSize(raw.record_size, options)) return error;
   }
   if (app.count("--shot") != 0) {
-    options.shot = pc::ParseWhen(raw.shot);
+    options.shot = host_common::ParseWhen(raw.shot);
     if (!options.shot)
       return BadValue("--shot", raw.shot, "bad time (use e.g. 1.5s, 250ms or f120)");
     if (!still)
       return std::string(ProgramName()) + ": --shot needs a --record FILE.png to take the still";
   }
   if (app.count("--until") != 0) {
-    options.until = pc::ParseWhen(raw.until);
+    options.until = host_common::ParseWhen(raw.until);
     if (!options.until) {
       return BadValue("--until", raw.until, "bad time (use e.g. 8s, 250ms or f560)");
     }
@@ -145,11 +147,11 @@ std::optional<std::string> CheckValues(const CLI::App& app, const RawArguments& 
   options.headless = raw.headless;
   for (const std::string& text : raw.keys) {
     ScheduledInput input;
-    if (auto error = ParseScheduledKey(text, input)) return error;
+    if (auto error = CheckScheduledKey(text, input)) return error;
     options.keys.push_back(input);
   }
   if (app.count("--time-limit") != 0) {
-    const std::optional<pc::Dots> limit = pc::ParseDuration(raw.time_limit);
+    const std::optional<pc::Dots> limit = host_common::ParseDuration(raw.time_limit);
     if (!limit || *limit == 0) {
       return BadValue("--time-limit", raw.time_limit,
                       "expected a virtual time above 0, e.g. 30s, 10m or 1h");
@@ -269,16 +271,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                "No window: run on a virtual clock, as fast as possible (needs --key)");
   app.add_option("--key", raw.keys,
                  "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
-                 "retrace start (f120). KEY: a-z, 0-9, space, enter, esc, tab, backspace, "
-                 "minus, equals, lbracket, rbracket, semicolon, apostrophe, grave, backslash, "
-                 "comma, period, slash, f1-f12, up, down, left, right, home, end, pgup, pgdn, "
-                 "ins, del, with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
-                 "Repeatable")
+                 "retrace start (f120). KEY: " +
+                     host_common::KeyNameList() +
+                     ", with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
+                     "Repeatable")
       ->type_name("WHEN:KEY")
       ->option_text("WHEN:KEY")
       ->allow_extra_args(false);
   app.add_option("--time-limit", raw.time_limit,
-                 "Stop after this much virtual time (e.g. 30s, 10m; default 1h)")
+                 "Stop after this much virtual time (e.g. 30s, 10m; default " +
+                     host_common::FormatDuration(host_common::kDefaultTimeLimit) + ")")
       ->type_name("TIME");
   app.add_option("--frames", raw.frames_dir,
                  "Write the picture at every retrace start, and the final one, as DIR/NNNNNN.png")

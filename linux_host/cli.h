@@ -8,13 +8,11 @@
 
 namespace host {
 
-inline constexpr int kUsageErrorStatus = 2;
-
 struct CommandLine {
   enum class Action {
     kRun,    // run a host with `options`
     kPrint,  // print `text` on stdout and exit 0 (--help, --version)
-    kFail,   // print `text`, one line, on stderr and exit kUsageErrorStatus
+    kFail,   // print `text`, one line, on stderr and exit host_common::kUsageStatus
   } action = Action::kRun;
   HostOptions options;
   std::string text;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "host_common/exit_status.h"
+#include "host_common/time_text.h"
 #include "linux_host/files/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
@@ -14,15 +16,12 @@
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/retrace.h"
-#include "pc/time_text.h"
 
 namespace host {
 namespace {
 
-// The status of a run stopped by --time-limit, as timeout(1) has it.
-constexpr int kTimeLimitStatus = 124;
-// A host failure of its own: a trace or frame file that could not be written.
-constexpr int kHostFailureStatus = 1;
+using host_common::kFailureStatus;
+using host_common::kTimeLimitStatus;
 
 // When a key arrives; a frame too far off for the clock never does.
 std::optional<pc::Dots> ArrivalTime(const pc::When& when) {
@@ -67,14 +66,14 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   // Before anything is written, so that a signal never cuts a file short.
   RunSignals run_signals;
   HostRun run(options);
-  if (!run.OpenTrace()) return kHostFailureStatus;
+  if (!run.OpenTrace()) return kFailureStatus;
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
-    if (!PrepareFramesFolder(*options.frames_dir)) return kHostFailureStatus;
+    if (!PrepareFramesFolder(*options.frames_dir)) return kFailureStatus;
     frame_writer.emplace(*options.frames_dir);
   }
 
-  if (!run.OpenRecordings()) return kHostFailureStatus;
+  if (!run.OpenRecordings()) return kFailureStatus;
 
   // --until ends the run as planned, where the time limit stops one that overran.
   const std::optional<pc::Dots> until = options.until ? ArrivalTime(*options.until) : std::nullopt;
@@ -99,7 +98,7 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
           return arrival && *arrival < options.time_limit;
         });
     std::fprintf(stderr, "%s: stopped at the time limit of %s of virtual time; %s\n", ProgramName(),
-                 pc::FormatDuration(options.time_limit).c_str(),
+                 host_common::FormatDuration(options.time_limit).c_str(),
                  key_came ? "the intro had not ended yet"
                           : "the intro ends only on a key, and none came before it");
     status = kTimeLimitStatus;
@@ -108,10 +107,10 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   if (frame_writer && frame_writer->error()) {
     std::fprintf(stderr, "%s: --frames: %s; no frames were written after it\n", ProgramName(),
                  frame_writer->error()->c_str());
-    status = kHostFailureStatus;
+    status = kFailureStatus;
   }
-  if (!run.ReportRecordings()) status = kHostFailureStatus;
-  if (!run.CloseTrace()) status = kHostFailureStatus;
+  if (!run.ReportRecordings()) status = kFailureStatus;
+  if (!run.CloseTrace()) status = kFailureStatus;
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host_common/exit_status.h"
 #include "intro/run_intro.h"
 #include "linux_host/cli.h"
 #include "linux_host/hosts.h"
@@ -16,14 +17,11 @@
 
 namespace {
 
-// The status when the text asked for cannot be written, like any file.
-constexpr int kWriteFailureStatus = 1;
-
 int PrintOutput(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%s: cannot write the output: %s\n", host::ProgramName(),
                  std::strerror(errno));
-    return kWriteFailureStatus;
+    return host_common::kFailureStatus;
   }
   return 0;
 }
@@ -41,7 +39,7 @@ int main(int argc, char** argv) {
       return PrintOutput(command_line.text);
     case host::CommandLine::Action::kFail:
       std::fprintf(stderr, "%s\n", command_line.text.c_str());
-      return host::kUsageErrorStatus;
+      return host_common::kUsageStatus;
     case host::CommandLine::Action::kRun:
       break;
   }

@@ -6,25 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "host_common/scheduled_key.h"
+#include "host_common/time_limit.h"
 #include "pc/dot_clock.h"
-#include "pc/keys.h"
 #include "pc/when.h"
 
 namespace host {
 
-struct ScheduledInput {
-  pc::When when;
-  pc::KeyInput input;
-};
+using host_common::ScheduledInput;
 
 struct HostOptions {
   bool headless = false;
-  std::vector<ScheduledInput> keys;                 // --key WHEN:KEY, in the order given
-  pc::Dots time_limit = 3600 * pc::kDotsPerSecond;  // --time-limit
-  std::optional<std::string> frames_dir;            // --frames DIR
-  std::optional<std::string> trace_file;            // --trace FILE
-  std::vector<std::string> records;                 // --record FILE, in the order given
-  int record_width = 1280;                          // --record-size WxH, for videos
+  std::vector<ScheduledInput> keys;                      // --key WHEN:KEY, in the order given
+  pc::Dots time_limit = host_common::kDefaultTimeLimit;  // --time-limit
+  std::optional<std::string> frames_dir;                 // --frames DIR
+  std::optional<std::string> trace_file;                 // --trace FILE
+  std::vector<std::string> records;                      // --record FILE, in the order given
+  int record_width = 1280;                               // --record-size WxH, for videos
   int record_height = 960;
   std::optional<pc::When> shot;   // --shot WHEN: the .png still
   std::optional<pc::When> until;  // --until WHEN: headless, the run ends there

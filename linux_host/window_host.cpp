@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "host_common/exit_status.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
 #include "linux_host/messages/program_name.h"
@@ -25,7 +26,7 @@
 namespace host {
 namespace {
 
-constexpr int kNoWindowStatus = 1;
+using host_common::kFailureStatus;
 constexpr std::uint64_t kAssumedRefreshNs = 1'000'000'000 / 60;
 
 struct SdlShutdown {
@@ -40,7 +41,7 @@ struct SdlShutdown {
 int NoWindow(const std::string& why) {
   std::fprintf(stderr, "%s: cannot open a window: %s; run with --headless to play without one\n",
                ProgramName(), why.c_str());
-  return kNoWindowStatus;
+  return kFailureStatus;
 }
 
 // The real clock, timed by the VGA's refresh or lined up with the display's.
@@ -65,8 +66,8 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   SdlShutdown sdl;
 
   HostRun run(options);
-  if (!run.OpenTrace()) return kNoWindowStatus;
-  if (!run.OpenRecordings()) return kNoWindowStatus;
+  if (!run.OpenTrace()) return kFailureStatus;
+  if (!run.OpenRecordings()) return kFailureStatus;
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
@@ -105,7 +106,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   ReportStop(result);
   const bool recorded = run.ReportRecordings();
-  if (!run.CloseTrace() || !recorded) return kNoWindowStatus;
+  if (!run.CloseTrace() || !recorded) return kFailureStatus;
   return result.status;
 }
 

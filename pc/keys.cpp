@@ -3,8 +3,7 @@
 #include "pc/keys.h"
 
 #include <array>
-#include <cctype>
-#include <string>
+#include <string_view>
 
 namespace pc {
 namespace {
@@ -33,46 +32,41 @@ constexpr std::array<std::uint8_t, 26> kLetterScans = {
     0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
 
-struct NamedKey {
+struct OtherKey {
   BaseKey key;
-  std::string_view name;
   Entries entries;
 };
 
 // The keys that are neither letters, digits nor F1-F10.
-constexpr std::array<NamedKey, 28> kNamedKeys = {{
-    {BaseKey::Space, "space", {E(' ', 0x39), E(' ', 0x39), E(' ', 0x39), E(' ', 0x39)}},
-    {BaseKey::Enter, "enter", {E(0x0D, 0x1C), E(0x0D, 0x1C), E(0x0A, 0x1C), Extended(0x1C)}},
-    {BaseKey::Esc, "esc", {E(0x1B, 0x01), E(0x1B, 0x01), E(0x1B, 0x01), Extended(0x01)}},
-    {BaseKey::Tab, "tab", {E(0x09, 0x0F), Extended(0x0F), Extended(0x94), Extended(0xA5)}},
-    {BaseKey::Backspace,
-     "backspace",
-     {E(0x08, 0x0E), E(0x08, 0x0E), E(0x7F, 0x0E), Extended(0x0E)}},
-    {BaseKey::Minus, "minus", {E('-', 0x0C), E('_', 0x0C), E(0x1F, 0x0C), Extended(0x82)}},
-    {BaseKey::Equals, "equals", {E('=', 0x0D), E('+', 0x0D), kDropped, Extended(0x83)}},
-    {BaseKey::LeftBracket, "lbracket", {E('[', 0x1A), E('{', 0x1A), E(0x1B, 0x1A), Extended(0x1A)}},
-    {BaseKey::RightBracket,
-     "rbracket",
-     {E(']', 0x1B), E('}', 0x1B), E(0x1D, 0x1B), Extended(0x1B)}},
-    {BaseKey::Semicolon, "semicolon", {E(';', 0x27), E(':', 0x27), kDropped, Extended(0x27)}},
-    {BaseKey::Apostrophe, "apostrophe", {E('\'', 0x28), E('"', 0x28), kDropped, Extended(0x28)}},
-    {BaseKey::Grave, "grave", {E('`', 0x29), E('~', 0x29), kDropped, Extended(0x29)}},
-    {BaseKey::Backslash, "backslash", {E('\\', 0x2B), E('|', 0x2B), E(0x1C, 0x2B), Extended(0x2B)}},
-    {BaseKey::Comma, "comma", {E(',', 0x33), E('<', 0x33), kDropped, Extended(0x33)}},
-    {BaseKey::Period, "period", {E('.', 0x34), E('>', 0x34), kDropped, Extended(0x34)}},
-    {BaseKey::Slash, "slash", {E('/', 0x35), E('?', 0x35), kDropped, Extended(0x35)}},
-    {BaseKey::F11, "f11", {Extended(0x85), Extended(0x87), Extended(0x89), Extended(0x8B)}},
-    {BaseKey::F12, "f12", {Extended(0x86), Extended(0x88), Extended(0x8A), Extended(0x8C)}},
-    {BaseKey::Up, "up", {Extended(0x48), Extended(0x48), Extended(0x8D), Extended(0x98)}},
-    {BaseKey::Down, "down", {Extended(0x50), Extended(0x50), Extended(0x91), Extended(0xA0)}},
-    {BaseKey::Left, "left", {Extended(0x4B), Extended(0x4B), Extended(0x73), Extended(0x9B)}},
-    {BaseKey::Right, "right", {Extended(0x4D), Extended(0x4D), Extended(0x74), Extended(0x9D)}},
-    {BaseKey::Home, "home", {Extended(0x47), Extended(0x47), Extended(0x77), Extended(0x97)}},
-    {BaseKey::End, "end", {Extended(0x4F), Extended(0x4F), Extended(0x75), Extended(0x9F)}},
-    {BaseKey::PageUp, "pgup", {Extended(0x49), Extended(0x49), Extended(0x84), Extended(0x99)}},
-    {BaseKey::PageDown, "pgdn", {Extended(0x51), Extended(0x51), Extended(0x76), Extended(0xA1)}},
-    {BaseKey::Insert, "ins", {Extended(0x52), Extended(0x52), Extended(0x92), Extended(0xA2)}},
-    {BaseKey::Delete, "del", {Extended(0x53), Extended(0x53), Extended(0x93), Extended(0xA3)}},
+constexpr std::array<OtherKey, 28> kOtherKeys = {{
+    {BaseKey::Space, {E(' ', 0x39), E(' ', 0x39), E(' ', 0x39), E(' ', 0x39)}},
+    {BaseKey::Enter, {E(0x0D, 0x1C), E(0x0D, 0x1C), E(0x0A, 0x1C), Extended(0x1C)}},
+    {BaseKey::Esc, {E(0x1B, 0x01), E(0x1B, 0x01), E(0x1B, 0x01), Extended(0x01)}},
+    {BaseKey::Tab, {E(0x09, 0x0F), Extended(0x0F), Extended(0x94), Extended(0xA5)}},
+    {BaseKey::Backspace, {E(0x08, 0x0E), E(0x08, 0x0E), E(0x7F, 0x0E), Extended(0x0E)}},
+    {BaseKey::Minus, {E('-', 0x0C), E('_', 0x0C), E(0x1F, 0x0C), Extended(0x82)}},
+    {BaseKey::Equals, {E('=', 0x0D), E('+', 0x0D), kDropped, Extended(0x83)}},
+    {BaseKey::LeftBracket, {E('[', 0x1A), E('{', 0x1A), E(0x1B, 0x1A), Extended(0x1A)}},
+    {BaseKey::RightBracket, {E(']', 0x1B), E('}', 0x1B), E(0x1D, 0x1B), Extended(0x1B)}},
+    {BaseKey::Semicolon, {E(';', 0x27), E(':', 0x27), kDropped, Extended(0x27)}},
+    {BaseKey::Apostrophe, {E('\'', 0x28), E('"', 0x28), kDropped, Extended(0x28)}},
+    {BaseKey::Grave, {E('`', 0x29), E('~', 0x29), kDropped, Extended(0x29)}},
+    {BaseKey::Backslash, {E('\\', 0x2B), E('|', 0x2B), E(0x1C, 0x2B), Extended(0x2B)}},
+    {BaseKey::Comma, {E(',', 0x33), E('<', 0x33), kDropped, Extended(0x33)}},
+    {BaseKey::Period, {E('.', 0x34), E('>', 0x34), kDropped, Extended(0x34)}},
+    {BaseKey::Slash, {E('/', 0x35), E('?', 0x35), kDropped, Extended(0x35)}},
+    {BaseKey::F11, {Extended(0x85), Extended(0x87), Extended(0x89), Extended(0x8B)}},
+    {BaseKey::F12, {Extended(0x86), Extended(0x88), Extended(0x8A), Extended(0x8C)}},
+    {BaseKey::Up, {Extended(0x48), Extended(0x48), Extended(0x8D), Extended(0x98)}},
+    {BaseKey::Down, {Extended(0x50), Extended(0x50), Extended(0x91), Extended(0xA0)}},
+    {BaseKey::Left, {Extended(0x4B), Extended(0x4B), Extended(0x73), Extended(0x9B)}},
+    {BaseKey::Right, {Extended(0x4D), Extended(0x4D), Extended(0x74), Extended(0x9D)}},
+    {BaseKey::Home, {Extended(0x47), Extended(0x47), Extended(0x77), Extended(0x97)}},
+    {BaseKey::End, {Extended(0x4F), Extended(0x4F), Extended(0x75), Extended(0x9F)}},
+    {BaseKey::PageUp, {Extended(0x49), Extended(0x49), Extended(0x84), Extended(0x99)}},
+    {BaseKey::PageDown, {Extended(0x51), Extended(0x51), Extended(0x76), Extended(0xA1)}},
+    {BaseKey::Insert, {Extended(0x52), Extended(0x52), Extended(0x92), Extended(0xA2)}},
+    {BaseKey::Delete, {Extended(0x53), Extended(0x53), Extended(0x93), Extended(0xA3)}},
 }};
 
 int Offset(BaseKey key, BaseKey first) {
@@ -107,28 +101,10 @@ Entries EntriesOf(BaseKey key) {
   if (key <= BaseKey::Digit9) return DigitEntries(Offset(key, BaseKey::Digit0));
   if (key >= BaseKey::F1 && key <= BaseKey::F10)
     return FunctionKeyEntries(Offset(key, BaseKey::F1));
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.key == key) return named.entries;
+  for (const OtherKey& other : kOtherKeys) {
+    if (other.key == key) return other.entries;
   }
   return {kDropped, kDropped, kDropped, kDropped};
-}
-
-std::optional<BaseKey> BaseKeyNamed(std::string_view name) {
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
-    return static_cast<BaseKey>(static_cast<int>(BaseKey::A) + (name[0] - 'a'));
-  }
-  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-    return static_cast<BaseKey>(static_cast<int>(BaseKey::Digit0) + (name[0] - '0'));
-  }
-  for (int i = 1; i <= 10; ++i) {
-    if (name == "f" + std::to_string(i)) {
-      return static_cast<BaseKey>(static_cast<int>(BaseKey::F1) + i - 1);
-    }
-  }
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == name) return named.key;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -143,46 +119,6 @@ std::optional<PcKey> TranslateKey(BaseKey key, Modifiers modifiers) {
                                         : entries.normal;
   if (entry == kDropped) return std::nullopt;
   return PcKey{static_cast<std::uint8_t>(entry & 0xFF), static_cast<std::uint8_t>(entry >> 8)};
-}
-
-std::optional<KeyName> SplitKeyName(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string_view rest = lower;
-  KeyName split;
-  for (std::size_t plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
-    const std::string_view modifier = rest.substr(0, plus);
-    if (modifier == "shift") {
-      split.modifiers.shift = true;
-    } else if (modifier == "ctrl") {
-      split.modifiers.ctrl = true;
-    } else if (modifier == "alt") {
-      split.modifiers.alt = true;
-    } else {
-      return std::nullopt;
-    }
-    rest.remove_prefix(plus + 1);
-  }
-  if (rest == "break") {
-    split.is_break = true;
-    return split;
-  }
-  const std::optional<BaseKey> key = BaseKeyNamed(rest);
-  if (!key) return std::nullopt;
-  split.key = *key;
-  return split;
-}
-
-std::optional<KeyInput> ParseKeyName(std::string_view name) {
-  const std::optional<KeyName> split = SplitKeyName(name);
-  if (!split) return std::nullopt;
-  if (split->is_break) {
-    if (!split->modifiers.ctrl) return std::nullopt;
-    return KeyInput{.is_break = true, .key = {}};
-  }
-  const std::optional<PcKey> entry = TranslateKey(split->key, split->modifiers);
-  if (!entry) return std::nullopt;
-  return KeyInput{.is_break = false, .key = *entry};
 }
 
 }  // namespace pc

@@ -1,10 +1,8 @@
-// PC keys: what a key press puts into the BIOS keyboard buffer, and the key names
-// that hosts use (`--key 1.5s:shift+a`, the window's keyboard).
+// PC keys: what a key press puts into the BIOS keyboard buffer.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace pc {
 
@@ -38,25 +36,11 @@ struct Modifiers {
 // nothing for combinations the BIOS drops.
 std::optional<PcKey> TranslateKey(BaseKey key, Modifiers modifiers);
 
-// A named key press: an ordinary key, or the break key (Ctrl-Break).
+// A key press as the machine takes it: an ordinary key, or the break key (Ctrl-Break).
 struct KeyInput {
   bool is_break = false;
   PcKey key;  // when not a break
   friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
-
-// A key name taken apart: modifiers and a key (or Break), whatever the BIOS makes of it.
-struct KeyName {
-  bool is_break = false;
-  BaseKey key = BaseKey::A;  // when not a break
-  Modifiers modifiers;
-};
-
-// Splits "shift+f1", "ctrl+break", ...; nothing when it names no key.
-std::optional<KeyName> SplitKeyName(std::string_view name);
-
-// Parses "a", "shift+f1", "alt+del", "ctrl+break", ...; nothing when unknown or
-// when the PC puts nothing into the buffer for it ("ctrl+1", "ctrl+alt+del").
-std::optional<KeyInput> ParseKeyName(std::string_view name);
 
 }  // namespace pc

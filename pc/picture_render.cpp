@@ -1,24 +1,41 @@
 #include "pc/picture_render.h"
 
+#include <algorithm>
 #include <cstdint>
-
-#include "pc/rom_font.h"
 
 namespace pc {
 namespace {
 
-constexpr int kGraphicsWidth = 320;
-constexpr int kGraphicsHeight = 200;
+constexpr int kGlyphSide = 8;
 
-void RenderGraphics(const Picture& picture, IndexedImage& image) {
-  image.width = kGraphicsWidth;
-  image.height = kGraphicsHeight;
-  image.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+// The glyph's rows or columns, first and one past the last, that pixel `at` of a
+// cell `side` pixels long covers: one drawn larger, or several drawn as one.
+struct GlyphSpan {
+  int first;
+  int end;
+};
+constexpr GlyphSpan SpanOf(int at, int side) {
+  const int first = at * kGlyphSide / side;
+  return {first, std::max(first + 1, (at + 1) * kGlyphSide / side)};
 }
 
-void RenderText(const Picture& picture, const Rom& rom, IndexedImage& image) {
-  image.width = kTextColumns * kTextCellWidth;
-  image.height = kTextRows * kTextCellHeight;
+// The bits of a glyph row that pixel `x` of a cell `width` wide covers.
+constexpr std::uint8_t ColumnMask(int x, int width) {
+  const GlyphSpan span = SpanOf(x, width);
+  return static_cast<std::uint8_t>((0xFF >> span.first) & ~(0xFF >> span.end));
+}
+
+// The glyph rows that pixel row `y` of a cell `height` high covers, as one.
+std::uint8_t GlyphRows(const Rom& rom, std::uint8_t character, int y, int height) {
+  const GlyphSpan span = SpanOf(y, height);
+  std::uint8_t bits = 0;
+  for (int row = span.first; row < span.end; ++row) bits |= RomGlyphRow(rom, character, row);
+  return bits;
+}
+
+void RenderText(const Picture& picture, const Rom& rom, TextCell size, IndexedImage& image) {
+  image.width = kTextColumns * size.width;
+  image.height = kTextRows * size.height;
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
@@ -27,16 +44,13 @@ void RenderText(const Picture& picture, const Rom& rom, IndexedImage& image) {
       const std::uint8_t attribute = picture.text[cell + 1];
       const std::uint8_t foreground = attribute & 0x0F;
       const std::uint8_t background = attribute >> 4;
-      for (int y = 0; y < kTextCellHeight; ++y) {
-        const std::uint8_t glyph_row =
-            character < kRomFontGlyphs
-                ? RomRead(rom, static_cast<std::uint16_t>(kRomFontOffset + character * 8 + y / 2))
-                : 0;
+      for (int y = 0; y < size.height; ++y) {
+        const std::uint8_t glyph_row = GlyphRows(rom, character, y, size.height);
         std::uint8_t* out = image.pixels.data() +
-                            static_cast<std::size_t>(row * kTextCellHeight + y) * image.width +
-                            column * kTextCellWidth;
-        for (int x = 0; x < kTextCellWidth; ++x) {
-          out[x] = (glyph_row & (0x80 >> x)) != 0 ? foreground : background;
+                            static_cast<std::size_t>(row * size.height + y) * image.width +
+                            column * size.width;
+        for (int x = 0; x < size.width; ++x) {
+          out[x] = (glyph_row & ColumnMask(x, size.width)) != 0 ? foreground : background;
         }
       }
     }
@@ -45,13 +59,15 @@ void RenderText(const Picture& picture, const Rom& rom, IndexedImage& image) {
 
 }  // namespace
 
-IndexedImage RenderPicture(const Picture& picture, const Rom& rom) {
+IndexedImage RenderPicture(const Picture& picture, const Rom& rom, TextCell cell) {
   IndexedImage image;
-  for (std::size_t i = 0; i < picture.dac.size(); ++i) image.palette[i] = DacTo8Bit(picture.dac[i]);
-  if (picture.mode == 0x13) {
-    RenderGraphics(picture, image);
+  image.palette = DacTo8Bit(picture.dac);
+  if (picture.mode == kGraphicsMode) {
+    image.width = kGraphicsWidth;
+    image.height = kGraphicsHeight;
+    image.pixels.assign(picture.pixels.begin(), picture.pixels.end());
   } else {
-    RenderText(picture, rom, image);
+    RenderText(picture, rom, cell, image);
   }
   return image;
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/rom_font.h"
+
 namespace pc {
 
 inline constexpr std::uint16_t kRomSegment = 0xF000;
@@ -19,6 +21,13 @@ void RomInit(Rom& rom);
 
 inline std::uint8_t RomRead(const Rom& rom, std::uint16_t offset) {
   return rom.bytes[offset];
+}
+
+// Row `row` (0-7, top first) of the font's glyph for `character`, bit 7 the
+// leftmost pixel; 0 for codes 128-255, which the ROM lacks.
+inline std::uint8_t RomGlyphRow(const Rom& rom, std::uint8_t character, int row) {
+  if (character >= kRomFontGlyphs) return 0;
+  return RomRead(rom, static_cast<std::uint16_t>(kRomFontOffset + character * 8 + row));
 }
 
 }  // namespace pc

@@ -4,18 +4,17 @@
 #include <array>
 #include <cstddef>
 
+#include "pc/picture.h"
+
 namespace pc {
 namespace {
 
-constexpr std::uint8_t kGraphicsMode = 0x13;
 constexpr std::uint8_t kTextMode = 0x03;
-constexpr int kGraphicsWidth = 320;
 constexpr int kCellSize = 8;
 constexpr int kGraphicsColumns = kGraphicsWidth / kCellSize;  // 40
-constexpr int kConsoleRows = 25;                              // in both modes
-constexpr int kTextColumnsCount = 80;
-constexpr std::uint8_t kTextAttribute = 0x07;  // light grey on black
-constexpr std::uint8_t kTeletypeColour = 15;   // glyph pixels in mode 0x13
+constexpr int kConsoleRows = kTextRows;                       // in both modes
+constexpr std::uint8_t kTextAttribute = 0x07;                 // light grey on black
+constexpr std::uint8_t kTeletypeColour = 15;                  // glyph pixels in mode 0x13
 
 using Rgb = std::array<std::uint8_t, 3>;
 
@@ -81,7 +80,7 @@ void LoadDac(VgaCard& vga, std::uint8_t first, const std::array<Rgb, N>& colours
 }
 
 int ConsoleColumns(const VgaCard& vga) {
-  return vga.mode == kGraphicsMode ? kGraphicsColumns : kTextColumnsCount;
+  return vga.mode == kGraphicsMode ? kGraphicsColumns : kTextColumns;
 }
 
 void ClearTextMemory(VgaCard& vga) {
@@ -100,7 +99,7 @@ void ScrollConsoleUp(VgaCard& vga) {
     std::copy(screen + kRowBytes, screen + kScreenBytes, screen);
     std::fill(screen + kScreenBytes - kRowBytes, screen + kScreenBytes, 0);
   } else {
-    constexpr int kRowBytes = kTextColumnsCount * 2;
+    constexpr int kRowBytes = kTextColumns * 2;
     constexpr int kScreenBytes = kRowBytes * kConsoleRows;
     auto screen = vga.text_memory.begin();
     std::copy(screen + kRowBytes, screen + kScreenBytes, screen);
@@ -125,10 +124,7 @@ void DrawGlyphCell(VgaCard& vga, const Rom& rom, std::uint8_t character) {
   const int left = vga.cursor_column * kCellSize;
   const int top = vga.cursor_row * kCellSize;
   for (int r = 0; r < kCellSize; ++r) {
-    const std::uint8_t bits =
-        character < 128
-            ? RomRead(rom, static_cast<std::uint16_t>(kRomFontOffset + character * 8 + r))
-            : 0;
+    const std::uint8_t bits = RomGlyphRow(rom, character, r);
     for (int c = 0; c < kCellSize; ++c) {
       const bool lit = (bits & (0x80 >> c)) != 0;
       vga.graphics_memory[(top + r) * kGraphicsWidth + left + c] = lit ? kTeletypeColour : 0;
@@ -191,7 +187,7 @@ void VgaTeletype(VgaCard& vga, const Rom& rom, std::uint8_t character) {
   if (vga.mode == kGraphicsMode) {
     DrawGlyphCell(vga, rom, character);
   } else {
-    const int cell = (vga.cursor_row * kTextColumnsCount + vga.cursor_column) * 2;
+    const int cell = (vga.cursor_row * kTextColumns + vga.cursor_column) * 2;
     vga.text_memory[cell] = character;
     vga.text_memory[cell + 1] = kTextAttribute;
   }

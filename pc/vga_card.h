@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "pc/dot_clock.h"
+#include "pc/picture.h"
 #include "pc/retrace.h"
 #include "pc/rom.h"
 
@@ -29,7 +30,7 @@ struct VgaCard {
   // Segment 0xB800; mode 0x03 shows 80 x 25 cells of character and attribute.
   std::array<std::uint8_t, 32768> text_memory{};
   // 6-bit red, green, blue per index.
-  std::array<std::uint8_t, 256 * 3> dac{};
+  Palette dac{};
   std::uint8_t dac_write_index = 0;
   int dac_component = 0;  // 0 red, 1 green, 2 blue: which one port 0x3C9 takes next
   std::array<std::uint8_t, 3> dac_latch{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "intro/scroller.h"
 #include "pc/keyboard_buffer.h"
@@ -61,7 +62,7 @@ IntroRun RunOnStandIn(const pc::Program& program, const RunSetup& setup) {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
     for (const auto& [when, name] : setup.keys) {
-      const auto input = pc::ParseKeyName(name);
+      const auto input = host_common::ParseKeyName(name);
       if (!input) ADD_FAILURE() << "unknown key " << name;
       if (input) machine.ScheduleInput(when, *input);
     }

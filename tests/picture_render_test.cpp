@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "linux_host/recording/recording_picture.h"
 
@@ -136,6 +137,35 @@ TEST_F(TextRenderTest, RecordingsHalveTheTextScreenKeepingEveryStroke) {
   EXPECT_EQ(Pixel(image, kColumn * 4 + 4, kRow * 8 + 7), 0);
   for (int i = 0; i < 16 * 3; ++i) {
     EXPECT_EQ(image.palette[i], pc::DacTo8Bit(static_cast<std::uint8_t>(i + 10))) << i;
+  }
+}
+
+// Any cell size: a glyph pixel drawn over several pixels, or several glyph
+// pixels as one, lit when any of them is.
+TEST_F(TextRenderTest, DrawsTheGlyphAtAnyCellSize) {
+  SetCell(kRow, kColumn, kCharacter, 0x1E);
+  struct Case {
+    pc::TextCell cell;
+    std::vector<std::uint16_t> rows;  // the cell's pixel rows, the leftmost pixel the highest bit
+  };
+  const Case cases[] = {
+      {{8, 8}, {0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0xAA, 0x01}},
+      // Glyph rows 0-1, 2-3, 4-5 and 6-7 as one, and columns in pairs.
+      {{4, 4}, {0x9, 0x6, 0xF, 0xF}},
+      {{16, 8}, {0xC003, 0x300C, 0x0C30, 0x03C0, 0xFF00, 0x00FF, 0xCCCC, 0x0003}},
+  };
+  for (const Case& c : cases) {
+    const IndexedImage image = pc::RenderPicture(*picture_, *rom_, c.cell);
+    ASSERT_EQ(image.width, 80 * c.cell.width);
+    ASSERT_EQ(image.height, 25 * c.cell.height);
+    for (int y = 0; y < c.cell.height; ++y) {
+      for (int x = 0; x < c.cell.width; ++x) {
+        const bool set = (c.rows[y] >> (c.cell.width - 1 - x) & 1) != 0;
+        EXPECT_EQ(Pixel(image, kColumn * c.cell.width + x, kRow * c.cell.height + y),
+                  set ? 0x0E : 0x01)
+            << c.cell.width << " x " << c.cell.height << ": x " << x << " y " << y;
+      }
+    }
   }
 }
 

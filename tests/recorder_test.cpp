@@ -17,12 +17,12 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/recording/recording_picture.h"
 #include "linux_host/recording/recording_timeline.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
 #include "tools/logo_tables/png_reader.h"
 
@@ -92,7 +92,7 @@ class RecorderTest : public ::testing::Test {
     pc::VirtualClock clock;
     pc::Machine machine(clock);
     machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = kKeyTime},
-                          *pc::ParseKeyName("space"));
+                          *host_common::ParseKeyName("space"));
     machine.AddObserver(log_);
     machine.AddObserver(opened.recorder.get());
     machine.AddObserver(shot.recorder.get());

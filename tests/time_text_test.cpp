@@ -1,4 +1,4 @@
-#include "pc/time_text.h"
+#include "host_common/time_text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +48,23 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       {"999999999999h", std::nullopt},
   };
   for (const DurationCase& c : cases) {
-    EXPECT_EQ(pc::ParseDuration(c.text), c.dots) << c.text;
+    EXPECT_EQ(host_common::ParseDuration(c.text), c.dots) << c.text;
   }
 }
 
 TEST(ParseWhenTest, ReadsFramesAndTimes) {
-  const std::optional<pc::When> frame = pc::ParseWhen("f120");
+  const std::optional<pc::When> frame = host_common::ParseWhen("f120");
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->kind, pc::When::Kind::kFrame);
   EXPECT_EQ(frame->frame, 120u);
 
-  const std::optional<pc::When> time = pc::ParseWhen("1.5s");
+  const std::optional<pc::When> time = host_common::ParseWhen("1.5s");
   ASSERT_TRUE(time.has_value());
   EXPECT_EQ(time->kind, pc::When::Kind::kTime);
   EXPECT_EQ(time->time, kDotsPerSecond * 3 / 2);
 
   for (const char* bad : {"f0", "f", "f-1", "f1.5", "F3", "f3s", "3f", "x"}) {
-    EXPECT_EQ(pc::ParseWhen(bad).has_value(), false) << bad;
+    EXPECT_EQ(host_common::ParseWhen(bad).has_value(), false) << bad;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(FormatDurationTest, UsesTheLargestWholeUnit) {
       // Past 23 years a product in microseconds would overflow 64 bits.
       {kDotsPerSecond * 900'000'000 + kDotsPerSecond / 2, "900000000.5s"},
   };
-  for (const auto& [dots, text] : cases) EXPECT_EQ(pc::FormatDuration(dots), text) << dots;
+  for (const auto& [dots, text] : cases) EXPECT_EQ(host_common::FormatDuration(dots), text) << dots;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host_common/key_places.h"
 #include "pc/keys.h"
 
 namespace web {
@@ -34,13 +35,8 @@ struct PageKeyAction {
 };
 
 // The PC key at the place `code` names; keypad keys give digits when `key` is a
-// digit (Num Lock on) and cursor keys otherwise. `shifted` is set for keypad keys
-// that are a shifted main key ("+" is shift+"=").
-struct MappedKey {
-  pc::BaseKey key;
-  bool shifted = false;
-};
-std::optional<MappedKey> MapDomCode(std::string_view code, std::string_view key);
+// digit (Num Lock on) and cursor keys otherwise, as host_common::MapUsage has it.
+std::optional<host_common::MappedKey> MapDomCode(std::string_view code, std::string_view key);
 
 PageKeyAction DecideKeyDown(const DomKeyDown& event);
 

@@ -2,29 +2,24 @@
 // virtual clock, writing the same trace as `intro --headless --trace`.
 // Usage: node intro_trace.js TRACE_FILE WHEN:KEY...
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
+#include "host_common/exit_status.h"
+#include "host_common/scheduled_key.h"
+#include "host_common/time_limit.h"
 #include "intro/run_intro.h"
 #include "pc/clock.h"
-#include "pc/keys.h"
 #include "pc/machine.h"
-#include "pc/time_text.h"
 
 namespace {
 
-// As the headless host: a run that never ends stops after an hour of virtual time.
-constexpr pc::Dots kTimeLimit = 3600 * pc::kDotsPerSecond;
-constexpr int kUsageStatus = 2;
-constexpr int kFailureStatus = 1;
+using host_common::kFailureStatus;
+using host_common::kUsageStatus;
 
 bool Schedule(pc::Machine& machine, std::string_view argument) {
-  const std::size_t colon = argument.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::optional<pc::When> when = pc::ParseWhen(argument.substr(0, colon));
-  const std::optional<pc::KeyInput> key = pc::ParseKeyName(argument.substr(colon + 1));
-  if (!when || !key) return false;
-  machine.ScheduleInput(*when, *key);
+  const host_common::ParsedScheduledKey parsed = host_common::ParseScheduledKey(argument);
+  if (parsed.problem != host_common::ParsedScheduledKey::Problem::kNone) return false;
+  machine.ScheduleInput(parsed.input.when, parsed.input.input);
   return true;
 }
 
@@ -37,7 +32,7 @@ int main(int argc, char** argv) {
   }
   pc::VirtualClock clock;
   pc::Machine machine(clock);
-  machine.SetTimeLimit(kTimeLimit);
+  machine.SetTimeLimit(host_common::kDefaultTimeLimit);
   for (int i = 2; i < argc; ++i) {
     if (!Schedule(machine, argv[i])) {
       std::fprintf(stderr, "intro_trace.js: \"%s\" is no WHEN:KEY\n", argv[i]);

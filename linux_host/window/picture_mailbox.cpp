@@ -6,11 +6,8 @@
 namespace host {
 namespace {
 
-constexpr int kGraphicsWidth = 320;
-constexpr int kGraphicsHeight = 200;
-
 std::size_t RowStart(int y) {
-  return static_cast<std::size_t>(y) * kGraphicsWidth;
+  return static_cast<std::size_t>(y) * pc::kGraphicsWidth;
 }
 
 }  // namespace
@@ -25,9 +22,9 @@ PictureChanges& PictureChanges::operator|=(const PictureChanges& other) {
 
 bool PictureMailbox::Post(const pc::VgaCard& vga) {
   PictureChanges changes;
-  for (int y = 0; y < kGraphicsHeight; ++y) {
+  for (int y = 0; y < pc::kGraphicsHeight; ++y) {
     if (std::memcmp(&vga.graphics_memory[RowStart(y)], &latest_.pixels[RowStart(y)],
-                    kGraphicsWidth) != 0) {
+                    pc::kGraphicsWidth) != 0) {
       changes.rows.set(y);
     }
   }
@@ -37,9 +34,10 @@ bool PictureMailbox::Post(const pc::VgaCard& vga) {
   if (!changes.Any()) return false;
 
   const std::lock_guard lock(mutex_);
-  for (int y = 0; y < kGraphicsHeight; ++y) {
+  for (int y = 0; y < pc::kGraphicsHeight; ++y) {
     if (changes.rows.test(y)) {
-      std::memcpy(&latest_.pixels[RowStart(y)], &vga.graphics_memory[RowStart(y)], kGraphicsWidth);
+      std::memcpy(&latest_.pixels[RowStart(y)], &vga.graphics_memory[RowStart(y)],
+                  pc::kGraphicsWidth);
     }
   }
   if (changes.palette) latest_.dac = vga.dac;
@@ -53,9 +51,9 @@ PictureChanges PictureMailbox::TakeInto(pc::Picture& picture) {
   const std::lock_guard lock(mutex_);
   const PictureChanges changes = untaken_;
   untaken_ = PictureChanges{};
-  for (int y = 0; y < kGraphicsHeight; ++y) {
+  for (int y = 0; y < pc::kGraphicsHeight; ++y) {
     if (changes.rows.test(y)) {
-      std::memcpy(&picture.pixels[RowStart(y)], &latest_.pixels[RowStart(y)], kGraphicsWidth);
+      std::memcpy(&picture.pixels[RowStart(y)], &latest_.pixels[RowStart(y)], pc::kGraphicsWidth);
     }
   }
   if (changes.palette) picture.dac = latest_.dac;

@@ -7,18 +7,14 @@
 
 #include <optional>
 
+#include "host_common/key_places.h"
 #include "pc/keys.h"
 
 namespace host {
 
-// The PC key at the position of `scancode`. The keypad gives digits with Num Lock
-// and cursor keys without, as on a PC; `shifted` is set for keypad keys that are a
-// shifted main key ("+" is shift+"=").
-struct MappedKey {
-  pc::BaseKey key;
-  bool shifted = false;
-};
-std::optional<MappedKey> MapScancode(SDL_Scancode scancode, bool num_lock);
+// The PC key at the position of `scancode` (SDL's scancodes are the places' USB
+// HID usages), with Num Lock as host_common::MapUsage has it.
+std::optional<host_common::MappedKey> MapScancode(SDL_Scancode scancode, bool num_lock);
 
 struct KeyAction {
   enum class Kind {

@@ -3,22 +3,13 @@
 #include "pc/picture_render.h"
 
 namespace host {
-namespace {
-
-constexpr std::uint8_t kGraphicsMode = 0x13;
-constexpr Size kGraphicsSize{320, 200};
-
-}  // namespace
 
 bool ShownPicture::Update(PictureMailbox& mailbox, const pc::Rom& rom) {
   const PictureChanges changes = mailbox.TakeInto(picture_);
   if (!changes.Any()) return false;
   taken_ = true;
-  if (changes.palette) {
-    for (std::size_t i = 0; i < picture_.dac.size(); ++i)
-      palette_[i] = pc::DacTo8Bit(picture_.dac[i]);
-  }
-  if (picture_.mode == kGraphicsMode) {
+  if (changes.palette) palette_ = pc::DacTo8Bit(picture_.dac);
+  if (picture_.mode == pc::kGraphicsMode) {
     changed_ = changes.rows;
     if (changes.mode) changed_.set();
     return changed_.any() || changes.palette;
@@ -30,8 +21,9 @@ bool ShownPicture::Update(PictureMailbox& mailbox, const pc::Rom& rom) {
 }
 
 PictureView ShownPicture::view() const {
-  if (picture_.mode == kGraphicsMode) {
-    return PictureView{kGraphicsSize, picture_.pixels.data(), &palette_};
+  if (picture_.mode == pc::kGraphicsMode) {
+    return PictureView{Size{pc::kGraphicsWidth, pc::kGraphicsHeight}, picture_.pixels.data(),
+                       &palette_};
   }
   return PictureView{Size{text_.width, text_.height}, text_.pixels.data(), &text_.palette};
 }

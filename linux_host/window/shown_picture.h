@@ -28,7 +28,7 @@ class ShownPicture {
  private:
   pc::Picture picture_;
   bool taken_ = false;
-  std::array<std::uint8_t, 256 * 3> palette_{};  // the DAC in 8-bit components
+  pc::Palette palette_{};  // the DAC in 8-bit components
   pc::IndexedImage text_;
   RowSet changed_;
 };

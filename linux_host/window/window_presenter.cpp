@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "linux_host/window/x11_watch.h"
+#include "pc/picture.h"
 
 namespace host {
 namespace {
 
-constexpr Size kGraphicsSize{320, 200};
+constexpr Size kGraphicsSize{pc::kGraphicsWidth, pc::kGraphicsHeight};
 constexpr char kWindowTitle[] = "intro";
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host_common/key_names.h"
+#include "host_common/time_text.h"
 #include "linux_host/cli.h"
-#include "pc/keys.h"
-#include "pc/time_text.h"
 
 namespace {
 
@@ -20,18 +20,19 @@ void Require(bool condition) {
 }
 
 void CheckAlone(std::string_view argument) {
-  if (const std::optional<pc::Dots> duration = pc::ParseDuration(argument)) {
+  if (const std::optional<pc::Dots> duration = host_common::ParseDuration(argument)) {
     // The text reads back as the duration, rounded up by less than a microsecond.
-    const std::optional<pc::Dots> read_back = pc::ParseDuration(pc::FormatDuration(*duration));
+    const std::optional<pc::Dots> read_back =
+        host_common::ParseDuration(host_common::FormatDuration(*duration));
     Require(read_back && *read_back >= *duration && *read_back - *duration <= 26);
   }
-  pc::ParseWhen(argument);
-  pc::ParseKeyName(argument);
-  pc::SplitKeyName(argument);
+  host_common::ParseWhen(argument);
+  host_common::ParseKeyName(argument);
+  host_common::SplitKeyName(argument);
   const std::size_t colon = argument.find(':');
   if (colon != std::string_view::npos) {
-    pc::ParseWhen(argument.substr(0, colon));
-    pc::ParseKeyName(argument.substr(colon + 1));
+    host_common::ParseWhen(argument.substr(0, colon));
+    host_common::ParseKeyName(argument.substr(colon + 1));
   }
 }
 

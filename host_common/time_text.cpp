@@ -1,11 +1,16 @@
-#include "pc/time_text.h"
+#include "host_common/time_text.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-namespace pc {
+namespace host_common {
 namespace {
+
+using pc::Dots;
+using pc::kDotsPerMillisecond;
+using pc::kDotsPerSecond;
+using pc::When;
 
 constexpr Dots kDotsPerMinute = 60 * kDotsPerSecond;
 constexpr Dots kDotsPerHour = 60 * kDotsPerMinute;
@@ -103,7 +108,7 @@ std::string FormatDuration(Dots duration) {
   } else {
     // Seconds with six decimals, rounded up so that no time above 0 reads as
     // 0s, then without the trailing zeros.
-    std::uint64_t us = DotsToMicroseconds(duration);
+    std::uint64_t us = pc::DotsToMicroseconds(duration);
     if (duration % kDotsPerMillisecond * 1000 % kDotsPerMillisecond != 0) ++us;
     int length = std::snprintf(text, sizeof text, "%llu.%06llu",
                                static_cast<unsigned long long>(us / 1'000'000),
@@ -116,4 +121,4 @@ std::string FormatDuration(Dots duration) {
   return text;
 }
 
-}  // namespace pc
+}  // namespace host_common
