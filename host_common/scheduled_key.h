@@ -12,6 +12,7 @@ namespace host_common {
 struct ScheduledInput {
   pc::When when;
   pc::KeyInput input;
+  friend bool operator==(const ScheduledInput&, const ScheduledInput&) = default;
 };
 
 struct ParsedScheduledKey {

@@ -111,15 +111,14 @@ std::optional<std::string> CheckRecording(const CLI::App& app, const RawArgument
                                           HostOptions& options) {
   bool still = false;
   for (const std::string& path : raw.records) {
-    const std::optional<RecordingFormat> format = RecordingFormatOf(path);
-    if (!format) {
-      return BadValue("--record", path,
-                      "unknown kind of file; name it " + std::string(kRecordingExtensions));
+    const RecordingFormat* format = RecordingFormatOf(path);
+    if (format == nullptr) {
+      return BadValue("--record", path, "unknown kind of file; name it " + RecordingExtensions());
     }
     if (std::find(options.records.begin(), options.records.end(), path) != options.records.end()) {
       return BadValue("--record", path, "given twice");
     }
-    still = still || *format == RecordingFormat::kPng;
+    still = still || format->still;
     options.records.push_back(path);
   }
   if (app.count("--record-size") != 0) {
@@ -288,13 +287,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--trace", raw.trace_file, "Write every port access and event to FILE")
       ->type_name("FILE");
   app.add_option("--record", raw.records,
-                 "Record the run as FILE: .gif, .mp4 (H.264), .webm (VP9), .apng (lossless) or "
-                 ".png (one still). Repeatable")
+                 "Record the run as FILE: " + RecordingKinds() + ". Repeatable")
       ->type_name("FILE")
       ->option_text("FILE")
       ->allow_extra_args(false);
   app.add_option("--record-size", raw.record_size,
-                 "The size of .mp4 and .webm recordings (default 1280x960), shown at 4:3")
+                 "The size of " + SizedRecordingExtensions() +
+                     " recordings (default 1280x960), shown at 4:3")
       ->type_name("WxH");
   app.add_option("--shot", raw.shot,
                  "The moment of the .png still, as --key's WHEN (default: the scroller's last "

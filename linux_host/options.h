@@ -33,6 +33,8 @@ struct HostOptions {
   bool square_pixels = false;  // --aspect 1:1 (default: 4:3)
   int scale = 0;               // --scale N; 0: the largest that fits the screen
   bool fullscreen = false;     // --fullscreen
+
+  friend bool operator==(const HostOptions&, const HostOptions&) = default;
 };
 
 }  // namespace host

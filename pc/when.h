@@ -12,6 +12,7 @@ struct When {
   enum class Kind { kTime, kFrame } kind = Kind::kTime;
   Dots time = 0;            // kTime
   std::uint64_t frame = 0;  // kFrame: 1 is the first retrace start, 0 power-on
+  friend bool operator==(const When&, const When&) = default;
 };
 
 }  // namespace pc

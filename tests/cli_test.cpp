@@ -40,41 +40,6 @@ host::HostOptions Headless(std::vector<host::ScheduledInput> keys) {
   return options;
 }
 
-void ExpectSameOptions(const host::HostOptions& actual, const host::HostOptions& expected,
-                       const std::string& label) {
-  EXPECT_EQ(actual.headless, expected.headless) << label;
-  ASSERT_EQ(actual.keys.size(), expected.keys.size()) << label;
-  for (std::size_t i = 0; i < actual.keys.size(); ++i) {
-    EXPECT_EQ(actual.keys[i].when.kind, expected.keys[i].when.kind) << label << " key " << i;
-    EXPECT_EQ(actual.keys[i].when.time, expected.keys[i].when.time) << label << " key " << i;
-    EXPECT_EQ(actual.keys[i].when.frame, expected.keys[i].when.frame) << label << " key " << i;
-    EXPECT_EQ(actual.keys[i].input, expected.keys[i].input) << label << " key " << i;
-  }
-  EXPECT_EQ(actual.time_limit, expected.time_limit) << label;
-  EXPECT_EQ(actual.frames_dir, expected.frames_dir) << label;
-  EXPECT_EQ(actual.trace_file, expected.trace_file) << label;
-  EXPECT_EQ(actual.refresh_host, expected.refresh_host) << label;
-  EXPECT_EQ(actual.square_pixels, expected.square_pixels) << label;
-  EXPECT_EQ(actual.scale, expected.scale) << label;
-  EXPECT_EQ(actual.fullscreen, expected.fullscreen) << label;
-  EXPECT_EQ(actual.records, expected.records) << label;
-  EXPECT_EQ(actual.record_width, expected.record_width) << label;
-  EXPECT_EQ(actual.record_height, expected.record_height) << label;
-  EXPECT_EQ(actual.shot.has_value(), expected.shot.has_value()) << label;
-  if (actual.shot && expected.shot) {
-    EXPECT_EQ(actual.shot->kind, expected.shot->kind) << label;
-    EXPECT_EQ(actual.shot->time, expected.shot->time) << label;
-    EXPECT_EQ(actual.shot->frame, expected.shot->frame) << label;
-  }
-  EXPECT_EQ(actual.until.has_value(), expected.until.has_value()) << label;
-  if (actual.until && expected.until) {
-    EXPECT_EQ(actual.until->kind, expected.until->kind) << label;
-    EXPECT_EQ(actual.until->time, expected.until->time) << label;
-    EXPECT_EQ(actual.until->frame, expected.until->frame) << label;
-  }
-  EXPECT_EQ(actual.quiet, expected.quiet) << label;
-}
-
 std::string Joined(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments) text += argument + " ";
@@ -165,7 +130,7 @@ TEST(ParseCommandLineTest, TurnsGoodArgumentsIntoOptions) {
   for (const RunCase& c : RunCases()) {
     const CommandLine result = host::ParseCommandLine(c.arguments);
     ASSERT_EQ(result.action, CommandLine::Action::kRun) << Joined(c.arguments) << result.text;
-    ExpectSameOptions(result.options, c.expected, Joined(c.arguments));
+    EXPECT_EQ(result.options, c.expected) << Joined(c.arguments);
   }
 }
 

@@ -1,5 +1,6 @@
-// Runs the built `intro` program headless, as a user would, and checks its exit
-// status, its messages, its trace and its frames.
+// Runs the built `intro` program headless, as a user would, and checks what the
+// program adds to the stand-in's run: its exit status, its messages, its trace
+// file and its frames.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -13,11 +14,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/intro_harness.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/trace_capture.h"
@@ -100,44 +103,10 @@ class HeadlessRunTest : public test_support::TempFolderTest {
   }
 };
 
-// Walks the trace's events in order, past the retrace lines, which come
-// wherever time passes.
-class TraceCursor {
- public:
-  explicit TraceCursor(const std::vector<TraceLine>& lines) {
-    for (const TraceLine& line : lines) {
-      if (!line.event.starts_with("retrace ")) events_.push_back(line);
-    }
-  }
-
-  bool AtEnd() const { return next_ >= events_.size(); }
-  const TraceLine& Peek() const { return events_.at(next_); }
-  const TraceLine& Take() { return events_.at(next_++); }
-
-  // Takes one event, which must be `event`.
-  ::testing::AssertionResult Expect(const std::string& event) {
-    if (AtEnd()) return ::testing::AssertionFailure() << "trace ended before \"" << event << "\"";
-    const TraceLine& line = Take();
-    if (line.event != event) {
-      return ::testing::AssertionFailure()
-             << "event " << next_ << " at " << line.microseconds << " us is \"" << line.event
-             << "\", expected \"" << event << "\"";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  ::testing::AssertionResult ExpectDacColour(int index, int red, int green, int blue) {
-    for (const std::string& event : test_support::DacColourEvents(index, red, green, blue)) {
-      if (auto result = Expect(event); !result) return result << " (colour " << index << ")";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  std::vector<TraceLine> events_;
-  std::size_t next_ = 0;
-};
-
+// The run's trace file is the stand-in's own trace of the same run, line for
+// line: the key came when --key said, and nothing was lost or added on the way
+// to the file. What the intro does in it is intro_sequence_test's; here, what
+// the program adds: its status, the trace file and its form, the frames.
 TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
   const fs::path frames = folder_ / "frames";
   const fs::path trace_path = folder_ / "run.trace";
@@ -146,63 +115,35 @@ TEST_F(HeadlessRunTest, RunsTheWholeIntroAndEndsOnTheKey) {
   ASSERT_EQ(outcome.status, 0) << outcome.error_output;
   EXPECT_EQ(outcome.error_output, "");
 
+  // One event a line, "<microseconds> <event> <arguments>", in the order of time,
+  // and the retrace starts counted from 1.
+  const std::string text = ReadFile(trace_path);
+  ASSERT_TRUE(text.ends_with("\n"));
+  const std::regex line_form("(0|[1-9][0-9]*) [a-z]+( [0-9a-f]+)*");
+  std::istringstream raw_lines(text);
+  std::string raw_line;
+  while (std::getline(raw_lines, raw_line)) {
+    ASSERT_TRUE(std::regex_match(raw_line, line_form)) << raw_line;
+  }
   const std::vector<TraceLine> lines = ReadTrace(trace_path);
-  ASSERT_FALSE(lines.empty());
   std::uint64_t retraces = 0;
-  for (const TraceLine& line : lines) {
-    if (line.event.starts_with("retrace ")) {
-      ASSERT_EQ(line.event, "retrace " + std::to_string(++retraces)) << "at " << line.microseconds;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      ASSERT_GE(lines[i].microseconds, lines[i - 1].microseconds) << lines[i];
+    }
+    if (lines[i].event.starts_with("retrace ")) {
+      ASSERT_EQ(lines[i].event, "retrace " + std::to_string(++retraces)) << lines[i];
     }
   }
 
-  TraceCursor trace(lines);
-  ASSERT_TRUE(trace.Expect("mode 13"));
-  // The opening flash: 64 levels on colour 0, each followed by 10 ms.
-  for (int level = 63; level >= 0; --level) {
-    ASSERT_TRUE(trace.ExpectDacColour(0, level, level, level));
-    EXPECT_EQ(trace.Peek().microseconds, static_cast<std::uint64_t>(63 - level) * 10'000);
-    ASSERT_TRUE(trace.Expect("wait 10"));
+  const intro_test::IntroRun run =
+      intro_test::RunIntroOnStandIn({.keys = {{intro_test::AtMilliseconds(2000), "space"}}});
+  for (std::size_t i = 0; i < lines.size() && i < run.trace.size(); ++i) {
+    ASSERT_EQ(lines[i], run.trace[i]) << "line " << i + 1;
   }
-  for (int index = 1; index <= 255; ++index) ASSERT_TRUE(trace.ExpectDacColour(index, 0, 0, 0));
-  // The logo palette: 217 colours, set through the DAC and nothing else.
-  for (int colour = 0; colour < 217; ++colour) {
-    ASSERT_TRUE(trace.Take().event.starts_with("out 3c8 ")) << colour;
-    for (int component = 0; component < 3; ++component) {
-      ASSERT_TRUE(trace.Take().event.starts_with("out 3c9 ")) << colour;
-    }
-  }
-  // The frame loop: status reads and one key test per body, until the key arrives.
-  int bodies = 0;
-  bool key_arrived = false;
-  while (!trace.AtEnd() && trace.Peek().event != "keywaiting 1") {
-    const TraceLine& line = trace.Take();
-    if (line.event == "keywaiting 0") {
-      ++bodies;
-    } else if (line.event == "key 20 39") {
-      EXPECT_FALSE(key_arrived);
-      EXPECT_EQ(line.microseconds, 2'000'000u);
-      key_arrived = true;
-    } else {
-      ASSERT_TRUE(line.event.starts_with("in 3da ")) << line.microseconds << " " << line.event;
-    }
-  }
-  EXPECT_TRUE(key_arrived);
-  // The loop starts after the flash, at 640 ms; its first body waits for retrace
-  // 45 (at 640.9 ms) and the key at 2 s comes after the body of retrace 140
-  // (1,996.3 ms): 96 bodies find no key, the one at retrace 141 finds it.
-  EXPECT_EQ(bodies, 96);
-  ASSERT_TRUE(trace.Expect("keywaiting 1"));
-  ASSERT_TRUE(trace.Expect("takekey 20 39"));
-  // The closing fade: every level on every colour, 255 down to 0, then 10 ms.
-  for (int level = 63; level >= 0; --level) {
-    for (int index = 255; index >= 0; --index) {
-      ASSERT_TRUE(trace.ExpectDacColour(index, level, level, level));
-    }
-    ASSERT_TRUE(trace.Expect("wait 10"));
-  }
-  ASSERT_TRUE(trace.Expect("mode 03"));
-  ASSERT_TRUE(trace.Expect("exit 0"));
-  EXPECT_TRUE(trace.AtEnd());
+  EXPECT_EQ(lines.size(), run.trace.size());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().event, "exit 0");
 
   // One picture per retrace start, then the final text screen as the next frame.
   ASSERT_GT(retraces, 0u);

@@ -182,4 +182,9 @@ std::optional<std::string> GifEncoder::Finish(std::uint64_t end) {
   return std::nullopt;
 }
 
+std::unique_ptr<RecordingEncoder> StartGifEncoder(const EncoderStart& start,
+                                                  std::string& /*error*/) {
+  return std::make_unique<GifEncoder>(start.path);
+}
+
 }  // namespace host

@@ -51,4 +51,7 @@ class GifEncoder final : public RecordingEncoder {
   pc::IndexedImage shown_;  // what the frames so far add up to
 };
 
+// The .gif row's encoder.
+std::unique_ptr<RecordingEncoder> StartGifEncoder(const EncoderStart& start, std::string& error);
+
 }  // namespace host

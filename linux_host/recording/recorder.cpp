@@ -1,24 +1,11 @@
 #include "linux_host/recording/recorder.h"
 
-#include <algorithm>
-
 #include "linux_host/messages/program_name.h"
-#include "linux_host/recording/gif_recorder.h"
 #include "linux_host/recording/recording_format.h"
-#include "linux_host/recording/still_recorder.h"
-#include "linux_host/recording/video_recorder.h"
 #include "pc/keyboard_buffer.h"
-#include "pc/retrace.h"
 
 namespace host {
 namespace {
-
-// The number of the first retrace start at or after `when`.
-std::uint64_t RetraceAtOrAfter(const pc::When& when) {
-  if (when.kind == pc::When::Kind::kFrame) return std::max<std::uint64_t>(when.frame, 1);
-  if (when.time <= pc::RetraceStartTime(1)) return 1;
-  return (when.time - pc::RetraceStartTime(1) + pc::kDotsPerFrame - 1) / pc::kDotsPerFrame + 1;
-}
 
 // "intro: cannot write "PATH": REASON".
 std::string CannotWrite(const std::string& path, const std::string& reason) {
@@ -30,32 +17,12 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
 std::optional<std::string> StartRecording(const std::string& path,
                                           const RecordingSettings& settings,
                                           std::uint64_t first_retrace, Recording& recording) {
-  const std::string& write_path = recording.file->write_path();
-  const std::optional<RecordingFormat> format = RecordingFormatOf(path);
-  if (!format) return "unknown kind of file; name it " + std::string(kRecordingExtensions);
-  switch (*format) {
-    case RecordingFormat::kGif:
-      recording.encoder = std::make_unique<GifEncoder>(write_path);
-      return std::nullopt;
-    case RecordingFormat::kPng: {
-      std::optional<std::uint64_t> shot;
-      if (settings.shot) {
-        const std::uint64_t retrace = RetraceAtOrAfter(*settings.shot);
-        shot = retrace > first_retrace ? retrace - first_retrace : 0;
-      }
-      recording.encoder = std::make_unique<StillEncoder>(write_path, shot);
-      return std::nullopt;
-    }
-    case RecordingFormat::kMp4:
-    case RecordingFormat::kWebm:
-    case RecordingFormat::kApng: {
-      std::string error;
-      recording.encoder =
-          VideoEncoder::Open(*format, write_path, settings.width, settings.height, error);
-      if (!recording.encoder) return error;
-      return std::nullopt;
-    }
-  }
+  const RecordingFormat* format = RecordingFormatOf(path);
+  if (format == nullptr) return "unknown kind of file; name it " + RecordingExtensions();
+  std::string error;
+  recording.encoder =
+      format->start(EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
+  if (!recording.encoder) return error;
   return std::nullopt;
 }
 

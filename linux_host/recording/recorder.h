@@ -17,12 +17,6 @@
 
 namespace host {
 
-struct RecordingSettings {
-  int width = 1280;  // video frames
-  int height = 960;
-  std::optional<pc::When> shot;  // the .png still; by default the scroller's last frame
-};
-
 // One file being recorded.
 struct Recording {
   std::unique_ptr<AtomicFile> file;

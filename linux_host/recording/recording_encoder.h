@@ -1,14 +1,16 @@
-// What every --record encoder is: it is handed the run's pictures it asks for,
-// each with its place on the recording's timeline (recording_timeline.h), and
-// writes its format's file.
+// What every --record encoder is: it starts from the settings of the run's
+// recordings, is handed the run's pictures it asks for, each with its place on
+// the recording's timeline (recording_timeline.h), and writes its format's file.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "pc/picture.h"
 #include "pc/rom.h"
+#include "pc/when.h"
 
 namespace host {
 
@@ -30,5 +32,23 @@ class RecordingEncoder {
   // The recording ends at `end`: writes out the rest; the error, if any.
   virtual std::optional<std::string> Finish(std::uint64_t end) = 0;
 };
+
+struct RecordingSettings {
+  int width = 1280;  // video frames
+  int height = 960;
+  std::optional<pc::When> shot;  // the .png still; by default the scroller's last frame
+};
+
+// What an encoder is started with: the file it writes, the settings, and the
+// retrace start whose picture is the recording's first.
+struct EncoderStart {
+  const std::string& path;
+  const RecordingSettings& settings;
+  std::uint64_t first_retrace = 1;
+};
+
+// Starts a format's encoder: the encoder, or nothing with the reason in `error`.
+using StartEncoder = std::unique_ptr<RecordingEncoder> (*)(const EncoderStart& start,
+                                                           std::string& error);
 
 }  // namespace host

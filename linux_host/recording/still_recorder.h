@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,5 +28,8 @@ class StillEncoder final : public RecordingEncoder {
   std::optional<std::uint64_t> shot_;
   bool written_ = false;
 };
+
+// The .png row's encoder, for the picture at --shot counted from the first retrace.
+std::unique_ptr<RecordingEncoder> StartStillEncoder(const EncoderStart& start, std::string& error);
 
 }  // namespace host

@@ -1,10 +1,7 @@
-// .mp4 (H.264), .webm (VP9) and .apng recordings through libavformat and
-// libavcodec, one frame for every retrace start at exactly 25,175,000 / 359,200
-// frames a second, each packet one frame long (so that the last frame has a
-// length too). Videos are scaled as the window scales: a whole-number pre-scale,
-// then one bilinear step to the output size, with the text screen scaled into
-// the same frame; the pixel shape makes the picture 4:3 at any size. APNG keeps
-// the intro's 320 x 200 frames in RGB, as it has one palette for all frames.
+// .mp4 (H.264), .webm (VP9) and .apng recordings: one frame for every retrace
+// start (libav_output.h). The videos are made at --record-size, scaled as the
+// window scales; APNG keeps the intro's 320 x 200 frames in RGB, as it has one
+// palette for all frames (video_frames.h).
 #pragma once
 
 #include <cstdint>
@@ -12,28 +9,35 @@
 #include <optional>
 #include <string>
 
+#include "linux_host/recording/libav_output.h"
 #include "linux_host/recording/recording_encoder.h"
-#include "linux_host/recording/recording_format.h"
+#include "linux_host/recording/video_frames.h"
 
 namespace host {
 
 class VideoEncoder final : public RecordingEncoder {
  public:
-  // The encoder, ready for frames, or the reason it cannot start.
-  static std::unique_ptr<VideoEncoder> Open(RecordingFormat format, const std::string& path,
-                                            int width, int height, std::string& error);
-  ~VideoEncoder() override;
+  // The encoder, ready for frames, or nothing with the reason in `error`.
+  static std::unique_ptr<VideoEncoder> Open(const VideoCodec& codec,
+                                            std::unique_ptr<VideoFrames> frames,
+                                            const std::string& path, std::string& error);
 
   bool Wants(const RecordingMoment& moment) const override;
   std::optional<std::string> Add(const pc::Picture& picture, const pc::Rom& rom,
                                  const RecordingMoment& moment) override;
   std::optional<std::string> Finish(std::uint64_t end) override;
 
-  struct State;
-
  private:
-  explicit VideoEncoder(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  VideoEncoder(std::unique_ptr<VideoFrames> frames, std::unique_ptr<LibavOutput> output)
+      : frames_(std::move(frames)), output_(std::move(output)) {}
+
+  std::unique_ptr<VideoFrames> frames_;
+  std::unique_ptr<LibavOutput> output_;
 };
+
+// The rows' encoders.
+std::unique_ptr<RecordingEncoder> StartMp4Encoder(const EncoderStart& start, std::string& error);
+std::unique_ptr<RecordingEncoder> StartWebmEncoder(const EncoderStart& start, std::string& error);
+std::unique_ptr<RecordingEncoder> StartApngEncoder(const EncoderStart& start, std::string& error);
 
 }  // namespace host

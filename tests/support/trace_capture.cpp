@@ -18,6 +18,14 @@ std::vector<TraceLine> ParseTrace(std::string_view text) {
   return lines;
 }
 
+void PrintTo(const TraceLine& line, std::ostream* out) {
+  *out << line;
+}
+
+std::ostream& operator<<(std::ostream& out, const TraceLine& line) {
+  return out << line.microseconds << " " << line.event;
+}
+
 namespace {
 
 std::string Hex(int value) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,12 @@ namespace test_support {
 struct TraceLine {
   std::uint64_t microseconds = 0;
   std::string event;  // the event and its arguments: "out 3c8 ff", "retrace 45"
+  friend bool operator==(const TraceLine&, const TraceLine&) = default;
 };
+
+// "640000 wait 10", as in the trace.
+void PrintTo(const TraceLine& line, std::ostream* out);
+std::ostream& operator<<(std::ostream& out, const TraceLine& line);
 
 // Lines of `<microseconds> <event>`, as the machine writes them.
 std::vector<TraceLine> ParseTrace(std::string_view text);
