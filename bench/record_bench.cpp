@@ -10,6 +10,7 @@
 #include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/recording/recorder.h"
+#include "linux_host/recording/recording_format.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 
@@ -22,7 +23,8 @@ void Record(benchmark::State& state, const std::string& extension) {
                                      ("intro_record_bench_" + std::to_string(getpid()) + extension);
   double virtual_seconds = 0;
   for (auto _ : state) {
-    host::OpenedRecordings recordings = host::OpenRecordings({path.string()}, {});
+    host::OpenedRecordings recordings =
+        host::OpenRecordings({{path.string(), host::RecordingFormatOf(extension)}}, {});
     if (recordings.error) {
       state.SkipWithError(recordings.error->c_str());
       return;

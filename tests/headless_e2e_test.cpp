@@ -222,18 +222,61 @@ TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
   EXPECT_EQ(outcome.error_output, "intro: --key \"2s:hyper\": unknown key \"hyper\"\n");
 }
 
-TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
-  const fs::path trace_path = folder_ / "limit.trace";
-  const Outcome outcome = RunIntro(
-      {"--headless", "--key", "5s:space", "--time-limit", "300ms", "--trace", trace_path.string()});
-  EXPECT_EQ(outcome.status, 124);
-  EXPECT_EQ(outcome.error_output,
-            "intro: stopped at the time limit of 300ms of virtual time; the intro ends only on a "
-            "key, and none came before it\n");
-  const std::vector<TraceLine> lines = ReadTrace(trace_path);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.back().microseconds, 300'000u);
-  for (const TraceLine& line : lines) EXPECT_NE(line.event, "key 20 39");
+// What the command line alone decides is refused before the run: one line,
+// status 2, and neither the trace nor the frames folder is made.
+TEST_F(HeadlessRunTest, RefusesWhatTheCommandLineDecidesBeforeTheRun) {
+  const fs::path trace_path = folder_ / "run.trace";
+  const fs::path frames = folder_ / "frames";
+  const std::string late_png = (folder_ / "late.png").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string line;
+  } cases[] = {
+      {{"--until", "2h", "--time-limit", "1h"},
+       ">/dev/null",
+       "intro: --until 2h comes after --time-limit 1h; give a longer --time-limit, or none"},
+      {{"--key", "5s:space", "--time-limit", "300ms"},
+       ">/dev/null",
+       "intro: --key at 5s comes at or after --time-limit 300ms, so it is never pressed; give a "
+       "longer --time-limit, or none"},
+      {{"--key", "f51355078156208:space", "--time-limit", "0.0000001s"},
+       ">/dev/null",
+       "intro: --key at f51355078156208 never comes on the clock"},
+      {{"--until", "2s", "--key", "5s:space"},
+       ">/dev/null",
+       "intro: --key at 5s comes at or after --until 2s, which ends the run first, so it is "
+       "never pressed"},
+      {{"--until", "2s", "--shot", "5s", "--record", late_png},
+       ">/dev/null",
+       "intro: --shot 5s comes after the run's end at --until 2s, so the still would never be "
+       "taken"},
+      {{"--until", "2s", "--record-size", "640x480", "--record", (folder_ / "x.gif").string()},
+       ">/dev/null",
+       "intro: --record-size sizes .mp4 and .webm recordings, and none is made; record one, or "
+       "leave --record-size out"},
+      {{"--until", "2s", "--quiet=maybe"},
+       ">/dev/null",
+       "intro: --quiet takes no value (see intro --help)"},
+      {{"--until", "2s", "--shot", "1s", "--shot", "2s", "--record", late_png},
+       ">/dev/null",
+       "intro: --shot is given twice; give it once (see intro --help)"},
+      {{"--until", "2s", "--record", "/dev/stdout", "--record-format", "mp4"},
+       "| cat >/dev/null",
+       "intro: --record \"/dev/stdout\": .mp4 goes back in its file at the end, so it cannot go "
+       "into a pipe; record it into a file"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--trace", trace_path.string(), "--frames",
+                                          frames.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome outcome = RunIntro(arguments, c.output);
+    EXPECT_EQ(outcome.status, 2) << c.line;
+    EXPECT_EQ(outcome.error_output, c.line + "\n");
+    EXPECT_FALSE(fs::exists(trace_path)) << c.line;
+    EXPECT_FALSE(fs::exists(frames)) << c.line;
+    EXPECT_FALSE(fs::exists(late_png)) << c.line;
+  }
 }
 
 TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
@@ -395,28 +438,21 @@ TEST_F(HeadlessRunTest, FramesOverAnEarlierRunReplaceItsFramesOnly) {
   EXPECT_LT(second_run, first_run);
 }
 
-TEST_F(HeadlessRunTest, AKeyPastTheLastCountableFrameNeverComes) {
-  const Outcome outcome =
-      RunIntro({"--headless", "--key", "f51355078156208:space", "--time-limit", "0.0000001s"});
-  EXPECT_EQ(outcome.status, 124);
-  EXPECT_EQ(outcome.error_output,
-            "intro: stopped at the time limit of 0.000001s of virtual time; the intro ends only "
-            "on a key, and none came before it\n");
-}
-
-// --until ends a run without a key as planned: status 0, and a recording of
-// the run up to then.
+// --until ends a run without a key as planned: status 0, a recording of the
+// run up to then, and a trace that says how it ended.
 TEST_F(HeadlessRunTest, UntilEndsARunWithoutAKeyWithStatus0) {
   const fs::path gif = folder_ / "scroller.gif";
-  const Outcome outcome = RunIntro({"--headless", "--until", "2s", "--record", gif.string()});
+  const fs::path trace_path = folder_ / "until.trace";
+  const Outcome outcome = RunIntro(
+      {"--headless", "--until", "2s", "--record", gif.string(), "--trace", trace_path.string()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.error_output, "");
   EXPECT_TRUE(fs::is_regular_file(gif));
-
-  // A time limit before it still stops the run as overrun.
-  const Outcome limited =
-      RunIntro({"--headless", "--until", "2s", "--time-limit", "1s", "--record", gif.string()});
-  EXPECT_EQ(limited.status, 124);
+  // The trace ends with --until's own event, where a time limit's is "timelimit".
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().event, "until");
+  EXPECT_EQ(lines.back().microseconds, 2'000'000u);
 }
 
 // A recording that cannot be written is one line and status 1; where the

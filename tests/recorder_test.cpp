@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "linux_host/recording/recording_format.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -80,11 +82,12 @@ class RecorderTest : public ::testing::Test {
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     host::OpenedRecordings opened = host::OpenRecordings(
-        {Path("run.gif"), Path("run.apng"), Path("run.mp4"), Path("run.webm"), Path("run.png")},
+        {Target("run.gif"), Target("run.apng"), Target("run.mp4"), Target("run.webm"),
+         Target("run.png")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
     ASSERT_EQ(opened.error, std::nullopt);
     host::OpenedRecordings shot = host::OpenRecordings(
-        {Path("shot.png")},
+        {Target("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
     ASSERT_EQ(shot.error, std::nullopt);
 
@@ -107,6 +110,9 @@ class RecorderTest : public ::testing::Test {
   }
 
   static std::string Path(const std::string& name) { return (directory_ / name).string(); }
+  static host::RecordingTarget Target(const std::string& name) {
+    return {Path(name), host::RecordingFormatOf(name)};
+  }
   // The recording's length in refresh periods: every retrace and the final picture.
   static std::uint64_t Length() { return log_->pictures.size(); }
 

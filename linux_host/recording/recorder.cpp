@@ -12,12 +12,11 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
   return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
 }
 
-// Makes the encoder for `path`, whose file `recording.file` holds: the reason
+// Makes the encoder for `format`, whose file `recording.file` holds: the reason
 // when the encoder cannot start. Positions count from `first_retrace`.
-std::optional<std::string> StartRecording(const std::string& path,
+std::optional<std::string> StartRecording(const RecordingFormat* format,
                                           const RecordingSettings& settings,
                                           std::uint64_t first_retrace, Recording& recording) {
-  const RecordingFormat* format = RecordingFormatOf(path);
   if (format == nullptr) return "unknown kind of file; name it " + RecordingExtensions();
   std::string error;
   recording.encoder =
@@ -80,15 +79,15 @@ std::vector<std::string> Recorder::Errors() const {
   return lines;
 }
 
-OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
+OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,
                                 const RecordingSettings& settings, std::uint64_t first_retrace) {
   std::vector<Recording> recordings;
-  for (const std::string& path : paths) {
+  for (const RecordingTarget& target : targets) {
     Recording recording;
-    recording.file = std::make_unique<AtomicFile>(path);
+    recording.file = std::make_unique<AtomicFile>(target.path);
     std::optional<std::string> error = recording.file->Create();
-    if (!error) error = StartRecording(path, settings, first_retrace, recording);
-    if (error) return {nullptr, CannotWrite(path, *error)};
+    if (!error) error = StartRecording(target.format, settings, first_retrace, recording);
+    if (error) return {nullptr, CannotWrite(target.path, *error)};
     recordings.push_back(std::move(recording));
   }
   return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};
