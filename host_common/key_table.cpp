@@ -1,14 +1,14 @@
 #include "host_common/key_table.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace host_common {
 namespace {
 
 using pc::BaseKey;
 
-constexpr std::array<NamedKey, 74> kNamedKeys = {{
+constexpr NamedKey kNamedKeys[] = {
     {BaseKey::A, "a", 0x04, "KeyA"},
     {BaseKey::B, "b", 0x05, "KeyB"},
     {BaseKey::C, "c", 0x06, "KeyC"},
@@ -83,12 +83,12 @@ constexpr std::array<NamedKey, 74> kNamedKeys = {{
     {BaseKey::PageDown, "pgdn", 0x4E, "PageDown"},
     {BaseKey::Insert, "ins", 0x49, "Insert"},
     {BaseKey::Delete, "del", 0x4C, "Delete"},
-}};
+};
 
 template <typename Matches>
 const NamedKey* Find(Matches matches) {
-  const auto found = std::find_if(kNamedKeys.begin(), kNamedKeys.end(), matches);
-  return found == kNamedKeys.end() ? nullptr : &*found;
+  const auto found = std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys), matches);
+  return found == std::end(kNamedKeys) ? nullptr : &*found;
 }
 
 }  // namespace

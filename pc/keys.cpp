@@ -38,7 +38,7 @@ struct OtherKey {
 };
 
 // The keys that are neither letters, digits nor F1-F10.
-constexpr std::array<OtherKey, 28> kOtherKeys = {{
+constexpr OtherKey kOtherKeys[] = {
     {BaseKey::Space, {E(' ', 0x39), E(' ', 0x39), E(' ', 0x39), E(' ', 0x39)}},
     {BaseKey::Enter, {E(0x0D, 0x1C), E(0x0D, 0x1C), E(0x0A, 0x1C), Extended(0x1C)}},
     {BaseKey::Esc, {E(0x1B, 0x01), E(0x1B, 0x01), E(0x1B, 0x01), Extended(0x01)}},
@@ -67,7 +67,7 @@ constexpr std::array<OtherKey, 28> kOtherKeys = {{
     {BaseKey::PageDown, {Extended(0x51), Extended(0x51), Extended(0x76), Extended(0xA1)}},
     {BaseKey::Insert, {Extended(0x52), Extended(0x52), Extended(0x92), Extended(0xA2)}},
     {BaseKey::Delete, {Extended(0x53), Extended(0x53), Extended(0x93), Extended(0xA3)}},
-}};
+};
 
 int Offset(BaseKey key, BaseKey first) {
   return static_cast<int>(key) - static_cast<int>(first);
