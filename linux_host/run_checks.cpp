@@ -22,16 +22,15 @@ std::string Line(const std::string& text) {
   return std::string(ProgramName()) + ": " + text;
 }
 
-// "--key at 2h": how a message names a key the user gave.
-std::string KeyText(const ScheduledInput& key) {
-  const std::string when = key.when.kind == pc::When::Kind::kFrame
-                               ? "f" + std::to_string(key.when.frame)
-                               : host_common::FormatDuration(key.when.time);
-  return "--key at " + when;
-}
+// "2h", "f120": a time the user gave, as messages name it.
 std::string WhenText(const pc::When& when) {
   return when.kind == pc::When::Kind::kFrame ? "f" + std::to_string(when.frame)
                                              : host_common::FormatDuration(when.time);
+}
+
+// "--key at 2h".
+std::string KeyText(const ScheduledInput& key) {
+  return "--key at " + WhenText(key.when);
 }
 
 std::string LimitText(const HostOptions& options) {
