@@ -11,6 +11,7 @@
 #include "host_common/time_limit.h"
 #include "host_common/time_text.h"
 #include "linux_host/messages/program_name.h"
+#include "linux_host/messages/quoted.h"
 #include "linux_host/recording/recording_format.h"
 #include "linux_host/run_checks.h"
 
@@ -39,23 +40,6 @@ struct RawArguments {
   std::string scale;
   bool fullscreen = false;
 };
-
-// In quotes, with control characters written as \xNN so that a message that
-// names the text stays one line.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 // "intro: --key "2s:hyper": unknown key "hyper"".
 std::string BadValue(std::string_view option, std::string_view value, std::string_view problem) {

@@ -6,6 +6,7 @@
 #include "host_common/time_text.h"
 #include "linux_host/files/output_paths.h"
 #include "linux_host/messages/program_name.h"
+#include "linux_host/messages/quoted.h"
 #include "linux_host/recording/recording_format.h"
 #include "pc/retrace.h"
 
@@ -134,7 +135,7 @@ std::optional<std::string> SeekingFormatsInFiles(const GivenOptions& /*given*/,
                                                  HostOptions& options) {
   for (const RecordingTarget& target : options.records) {
     if (target.format->seeks && IsPipe(target.path)) {
-      return Line("--record \"" + target.path + "\": " + std::string(target.format->extension) +
+      return Line("--record " + Quoted(target.path) + ": " + std::string(target.format->extension) +
                   " goes back in its file at the end, so it cannot go into a pipe; record it into "
                   "a file");
     }

@@ -7,6 +7,7 @@
 
 #include "linux_host/files/frame_writer.h"
 #include "linux_host/messages/program_name.h"
+#include "linux_host/messages/quoted.h"
 
 namespace host {
 namespace {
@@ -45,7 +46,7 @@ bool SameFile(const Identity& a, const Identity& b) {
 
 // "--record "a.gif"".
 std::string Named(const NamedOutput& output) {
-  return output.option + " \"" + output.path + "\"";
+  return output.option + " " + Quoted(output.path);
 }
 
 }  // namespace
