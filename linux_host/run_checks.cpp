@@ -130,14 +130,14 @@ std::optional<std::string> OutputsApart(const GivenOptions& /*given*/, HostOptio
   return FindClash(outputs);
 }
 
-// A format that goes back in its file, given a pipe.
+// A format that goes back in its file, given a pipe or a terminal.
 std::optional<std::string> SeekingFormatsInFiles(const GivenOptions& /*given*/,
                                                  HostOptions& options) {
   for (const RecordingTarget& target : options.records) {
-    if (target.format->seeks && IsPipe(target.path)) {
+    if (target.format->seeks && CannotSeek(target.path)) {
       return Line("--record " + Quoted(target.path) + ": " + std::string(target.format->extension) +
-                  " goes back in its file at the end, so it cannot go into a pipe; record it into "
-                  "a file");
+                  " goes back in its file at the end, so it cannot go into a pipe or a "
+                  "terminal; record it into a file");
     }
   }
   return std::nullopt;

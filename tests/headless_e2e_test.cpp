@@ -269,7 +269,7 @@ TEST_F(HeadlessRunTest, RefusesWhatTheCommandLineDecidesBeforeTheRun) {
       {{"--until", "2s", "--record", "/dev/stdout", "--record-format", "mp4"},
        "| cat >/dev/null",
        "intro: --record \"/dev/stdout\": .mp4 goes back in its file at the end, so it cannot go "
-       "into a pipe; record it into a file"},
+       "into a pipe or a terminal; record it into a file"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--trace", trace_path.string(), "--frames",
@@ -782,6 +782,14 @@ TEST_F(HeadlessRunTest, TheProgressLineFitsTheTerminal) {
     // The line is erased at the end: the last thing written returns to its start.
     EXPECT_EQ(text.back(), escapes ? 'K' : '\r') << name;
   }
+  // A terminal cannot take an .mp4, which goes back in its file at the end.
+  const Outcome video = RunOnTerminal(
+      {"--headless", "--until", "1s", "--record", "/dev/stderr", "--record-format", "mp4"}, 80,
+      "xterm");
+  EXPECT_EQ(video.status, 2);
+  EXPECT_EQ(video.error_output,
+            "intro: --record \"/dev/stderr\": .mp4 goes back in its file at the end, so it "
+            "cannot go into a pipe or a terminal; record it into a file\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "linux_host/files/output_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -78,9 +80,17 @@ std::optional<std::string> FindClash(const std::vector<NamedOutput>& outputs) {
   return std::nullopt;
 }
 
-bool IsPipe(const std::string& path) {
+bool CannotSeek(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+  if (stat(path.c_str(), &status) != 0) return false;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return true;
+  if (!S_ISCHR(status.st_mode)) return false;
+  // Opened without waiting and without becoming the controlling terminal.
+  const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool seeks = lseek(file, 0, SEEK_CUR) >= 0;
+  close(file);
+  return !seeks;
 }
 
 }  // namespace host

@@ -19,7 +19,8 @@ struct NamedOutput {
 // under a frame's name among them), or nothing. /dev/null takes any number.
 std::optional<std::string> FindClash(const std::vector<NamedOutput>& outputs);
 
-// Whether `path` names a pipe or socket, which cannot be written out of order.
-bool IsPipe(const std::string& path);
+// Whether `path` names a file that cannot be written out of order: a pipe, a
+// socket, or a device such as a terminal that cannot seek.
+bool CannotSeek(const std::string& path);
 
 }  // namespace host
