@@ -1,6 +1,5 @@
 #include "linux_host/files/output_paths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,12 +84,16 @@ bool CannotSeek(const std::string& path) {
   if (stat(path.c_str(), &status) != 0) return false;
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return true;
   if (!S_ISCHR(status.st_mode)) return false;
-  // Opened without waiting and without becoming the controlling terminal.
-  const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (file < 0) return false;
-  const bool seeks = lseek(file, 0, SEEK_CUR) >= 0;
-  close(file);
-  return !seeks;
+  // A terminal the program already has: no device is opened to find out, as
+  // opening some (a watchdog) does something.
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat terminal {};
+    if (isatty(descriptor) != 0 && fstat(descriptor, &terminal) == 0 &&
+        terminal.st_rdev == status.st_rdev) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace host

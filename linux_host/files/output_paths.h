@@ -20,7 +20,7 @@ struct NamedOutput {
 std::optional<std::string> FindClash(const std::vector<NamedOutput>& outputs);
 
 // Whether `path` names a file that cannot be written out of order: a pipe, a
-// socket, or a device such as a terminal that cannot seek.
+// socket, or the terminal of the program's standard input, output or error.
 bool CannotSeek(const std::string& path);
 
 }  // namespace host
