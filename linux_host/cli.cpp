@@ -386,10 +386,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->type_name("N");
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
   app.footer(
-      "In the window every key goes to the intro; Ctrl+Pause is the break key. The window\n"
-      "keeps Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot in the current folder) and\n"
-      "Ctrl+F7 (start, and on the next press stop, a GIF recording there). Ctrl+C in the\n"
-      "terminal is the break key in both modes.");
+      "In the window every key goes to the intro, but for these: Ctrl+Pause (the break\n"
+      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot in the current folder) and\n"
+      "Ctrl+F7 (start, and on the next press stop, a GIF recording there).\n"
+      "In the terminal Ctrl+C is the break key, in the window and headless.");
 
   CommandLine result;
   if (const std::optional<std::string> error = CheckArgumentShapes(app, arguments)) {
