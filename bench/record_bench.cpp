@@ -13,6 +13,7 @@
 #include "host_common/key_names.h"
 #include "intro/run_intro.h"
 #include "linux_host/recording/recorder.h"
+#include "linux_host/recording/recording_format.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 
@@ -25,7 +26,8 @@ void Record(benchmark::State& state, const std::string& extension) {
                                      ("intro_record_bench_" + std::to_string(getpid()) + extension);
   double virtual_seconds = 0;
   for (auto _ : state) {
-    host::OpenedRecordings recordings = host::OpenRecordings({path.string()}, {});
+    host::OpenedRecordings recordings =
+        host::OpenRecordings({{path.string(), host::RecordingFormatOf(extension)}}, {});
     if (recordings.error) {
       state.SkipWithError(recordings.error->c_str());
       return;
@@ -54,7 +56,8 @@ long RecordLongGif(const std::filesystem::path& path, int hours) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
-    host::OpenedRecordings recordings = host::OpenRecordings({path.string()}, {});
+    host::OpenedRecordings recordings =
+        host::OpenRecordings({{path.string(), host::RecordingFormatOf(path.string())}}, {});
     if (recordings.error) _exit(1);
     pc::VirtualClock clock;
     pc::Machine machine(clock);

@@ -1,5 +1,6 @@
 #include "host_common/time_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -46,24 +47,21 @@ bool ParseDigits(std::string_view digits, std::uint64_t& value) {
   return true;
 }
 
-}  // namespace
-
-std::optional<Dots> ParseDuration(std::string_view text) {
-  const Unit* unit = nullptr;
-  for (const Unit& candidate : kUnits) {
-    if (text.ends_with(candidate.suffix)) {
-      unit = &candidate;
-      break;
-    }
+// The unit that `text` starts with; the longest suffix wins.
+const Unit* UnitAtStart(std::string_view text) {
+  for (const Unit& unit : kUnits) {
+    if (text.starts_with(unit.suffix)) return &unit;
   }
-  if (unit == nullptr) return std::nullopt;
-  const std::string_view number = text.substr(0, text.size() - unit->suffix.size());
+  return nullptr;
+}
+
+// One number in one unit ("1.5" of seconds), rounded up to the next dot.
+std::optional<Dots> PartDots(std::string_view number, const Unit& unit) {
   const std::size_t point = number.find('.');
-  const std::string_view whole = number.substr(0, point);
   std::uint64_t whole_value = 0;
-  if (!ParseDigits(whole, whole_value)) return std::nullopt;
+  if (!ParseDigits(number.substr(0, point), whole_value)) return std::nullopt;
   Dots dots = 0;
-  if (__builtin_mul_overflow(whole_value, unit->dots, &dots)) return std::nullopt;
+  if (__builtin_mul_overflow(whole_value, unit.dots, &dots)) return std::nullopt;
   if (point == std::string_view::npos) return dots;
 
   const std::string_view fraction = number.substr(point + 1);
@@ -73,14 +71,37 @@ std::optional<Dots> ParseDuration(std::string_view text) {
   }
   std::uint64_t scale = 1;
   for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
-  // fraction_value * unit->dots / scale, rounded up, without overflowing 64 bits:
+  // fraction_value * unit.dots / scale, rounded up, without overflowing 64 bits:
   // split the unit into whole and partial multiples of the scale.
-  const Dots per_scale = unit->dots / scale;
-  const Dots remainder = unit->dots % scale;
+  const Dots per_scale = unit.dots / scale;
+  const Dots remainder = unit.dots % scale;
   const Dots fraction_dots =
       fraction_value * per_scale + (fraction_value * remainder + scale - 1) / scale;
   if (__builtin_add_overflow(dots, fraction_dots, &dots)) return std::nullopt;
   return dots;
+}
+
+}  // namespace
+
+std::optional<Dots> ParseDuration(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  Dots total = 0;
+  const Unit* previous = nullptr;
+  while (!text.empty()) {
+    const std::size_t number_length = std::min(text.find_first_not_of("0123456789."), text.size());
+    const std::string_view number = text.substr(0, number_length);
+    const Unit* unit = UnitAtStart(text.substr(number_length));
+    if (unit == nullptr) return std::nullopt;
+    text.remove_prefix(number_length + unit->suffix.size());
+    // Each part in a smaller unit than the one before ("1h30m", "1m30s"), and
+    // a fraction only in the last.
+    if (previous != nullptr && unit->dots >= previous->dots) return std::nullopt;
+    if (!text.empty() && number.find('.') != std::string_view::npos) return std::nullopt;
+    const std::optional<Dots> dots = PartDots(number, *unit);
+    if (!dots || __builtin_add_overflow(total, *dots, &total)) return std::nullopt;
+    previous = unit;
+  }
+  return total;
 }
 
 std::optional<When> ParseWhen(std::string_view text) {

@@ -11,8 +11,10 @@
 
 namespace host_common {
 
-// A duration with a unit (ms, s, m or h), rounded up to the next dot; a
-// fraction may have up to nine digits. Nothing for anything else.
+// A duration with a unit (ms, s, m or h), or parts in ever smaller units as
+// the progress line prints them ("1h30m", "1m30s", "1h09m"), rounded up to the
+// next dot; the last part may have a fraction of up to nine digits. Nothing for
+// anything else.
 std::optional<pc::Dots> ParseDuration(std::string_view text);
 
 // A duration, or `f<n>` with n from 1.

@@ -11,9 +11,9 @@
 #include "host_common/time_limit.h"
 #include "host_common/time_text.h"
 #include "linux_host/messages/program_name.h"
+#include "linux_host/messages/quoted.h"
 #include "linux_host/recording/recording_format.h"
-#include "pc/retrace.h"
-#include "pc/when.h"
+#include "linux_host/run_checks.h"
 
 namespace host {
 namespace {
@@ -30,6 +30,7 @@ struct RawArguments {
   std::string frames_dir;
   std::string trace_file;
   std::vector<std::string> records;
+  std::vector<std::string> record_formats;
   std::string record_size;
   std::string shot;
   std::string record_from;
@@ -40,23 +41,6 @@ struct RawArguments {
   std::string scale;
   bool fullscreen = false;
 };
-
-// In quotes, with control characters written as \xNN so that a message that
-// names the text stays one line.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 // "intro: --key "2s:hyper": unknown key "hyper"".
 std::string BadValue(std::string_view option, std::string_view value, std::string_view problem) {
@@ -110,58 +94,90 @@ std::optional<std::string> ParseRecordSize(const std::string& text, HostOptions&
   return std::nullopt;
 }
 
-// The time of `when`'s retrace start, or of `when` itself; nothing for a
-// retrace too far off for the clock.
-std::optional<pc::Dots> TimeOf(const pc::When& when, bool retrace_at_or_after) {
-  if (when.kind == pc::When::Kind::kTime && !retrace_at_or_after) return when.time;
-  const std::uint64_t retrace = when.kind == pc::When::Kind::kFrame && !retrace_at_or_after
-                                    ? when.frame
-                                    : pc::RetraceAtOrAfter(when);
-  if (retrace == 0) return 0;
-  if (retrace > pc::kLastCountableFrame) return std::nullopt;
-  return pc::RetraceStartTime(retrace);
-}
-
-// Checks --record-from WHEN: a recording to start, and a start before the
-// run's planned end (--until, and headless the time limit).
+// Reads --record-from WHEN: a recording to start. Whether it starts before the
+// run's end is checked with the other times, before the run.
 std::optional<std::string> CheckRecordFrom(const RawArguments& raw, HostOptions& options) {
-  const std::string& text = raw.record_from;
-  options.record_from = host_common::ParseWhen(text);
+  options.record_from = host_common::ParseWhen(raw.record_from);
   if (!options.record_from) {
-    return BadValue("--record-from", text, "bad time (use e.g. 1.5s, 250ms or f120)");
+    return BadValue("--record-from", raw.record_from, "bad time (use e.g. 1.5s, 250ms or f120)");
   }
   if (options.records.empty()) {
     return std::string(ProgramName()) + ": --record-from needs a --record FILE to start";
   }
-  const std::optional<pc::Dots> start = TimeOf(*options.record_from, true);
-  const std::optional<pc::Dots> until =
-      options.until ? TimeOf(*options.until, false) : std::nullopt;
-  if (options.until && (!start || (until && *start > *until))) {
-    return BadValue("--record-from", text,
-                    "the recordings would start after the run's end at --until " + raw.until);
+  return std::nullopt;
+}
+
+// The format --record-format gives `path`: its own FORMAT:PATH, else none.
+const RecordingFormat* NamedFormat(
+    const std::vector<std::pair<std::string, const RecordingFormat*>>& named,
+    const std::string& path) {
+  for (const auto& [named_path, format] : named) {
+    if (named_path == path) return format;
   }
-  if (options.headless && (!start || *start > options.time_limit)) {
-    return BadValue("--record-from", text,
-                    "the recordings would start after the time limit of " +
-                        host_common::FormatDuration(options.time_limit));
+  return nullptr;
+}
+
+// --record FILE, each in the format that --record-format FORMAT:FILE names, or
+// its extension names, or --record-format FORMAT gives the rest.
+std::optional<std::string> CheckRecordFormats(const RawArguments& raw, HostOptions& options) {
+  const RecordingFormat* for_the_rest = nullptr;
+  std::string for_the_rest_text;
+  std::vector<std::pair<std::string, const RecordingFormat*>> named;
+  for (const std::string& text : raw.record_formats) {
+    const std::size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    const RecordingFormat* format = RecordingFormatNamed(name);
+    if (format == nullptr) {
+      return BadValue("--record-format", text,
+                      "unknown format " + Quoted(name) + "; name " + RecordingFormatNames() +
+                          ", alone or as FORMAT:FILE");
+    }
+    if (colon == std::string::npos) {
+      if (for_the_rest != nullptr) {
+        return BadValue("--record-format", text,
+                        "a second format for the same recordings; give FORMAT:FILE for each");
+      }
+      for_the_rest = format;
+      for_the_rest_text = text;
+      continue;
+    }
+    const std::string path = text.substr(colon + 1);
+    if (std::find(raw.records.begin(), raw.records.end(), path) == raw.records.end()) {
+      return BadValue("--record-format", text, "there is no --record " + Quoted(path));
+    }
+    if (NamedFormat(named, path) != nullptr) {
+      return BadValue("--record-format", text, "a second format for " + Quoted(path));
+    }
+    named.emplace_back(path, format);
+  }
+  bool rest_used = false;
+  for (const std::string& path : raw.records) {
+    const RecordingFormat* format = NamedFormat(named, path);
+    if (format == nullptr) format = RecordingFormatOf(path);
+    if (format == nullptr && for_the_rest != nullptr) {
+      format = for_the_rest;
+      rest_used = true;
+    }
+    if (format == nullptr) {
+      return BadValue("--record", path,
+                      "unknown kind of file; name it " + RecordingExtensions() +
+                          ", or give its format with --record-format");
+    }
+    options.records.push_back(RecordingTarget{.path = path, .format = format});
+  }
+  if (for_the_rest != nullptr && !rest_used) {
+    return BadValue("--record-format", for_the_rest_text,
+                    "no --record FILE is without a format of its own");
   }
   return std::nullopt;
 }
 
 std::optional<std::string> CheckRecording(const CLI::App& app, const RawArguments& raw,
                                           HostOptions& options) {
-  bool still = false;
-  for (const std::string& path : raw.records) {
-    const RecordingFormat* format = RecordingFormatOf(path);
-    if (format == nullptr) {
-      return BadValue("--record", path, "unknown kind of file; name it " + RecordingExtensions());
-    }
-    if (std::find(options.records.begin(), options.records.end(), path) != options.records.end()) {
-      return BadValue("--record", path, "given twice");
-    }
-    still = still || format->still;
-    options.records.push_back(path);
-  }
+  if (auto error = CheckRecordFormats(raw, options)) return error;
+  const bool still =
+      std::any_of(options.records.begin(), options.records.end(),
+                  [](const RecordingTarget& target) { return target.format->still; });
   if (app.count("--record-size") != 0) {
     if (auto error = ParseRecordSize(raw.record_size, options)) return error;
   }
@@ -260,25 +276,53 @@ const CLI::Option* NamedOption(const CLI::App& app, std::string_view argument) {
   return app.get_option_no_throw(std::string(argument.substr(0, argument.find('='))));
 }
 
-// What CLI11 would let through: a single-dash word (it reads "-headless" as
-// -h and shows the help), and an option name taken as the value of the option
-// before it ("--trace --frames" would write a file named "--frames").
+// "intro: TEXT (see intro --help)".
+std::string SeeHelp(const std::string& text) {
+  return std::string(ProgramName()) + ": " + text + " (see " + std::string(ProgramName()) +
+         " --help)";
+}
+
+// The options that may be given more than once, each time with one value.
+bool IsRepeatable(const CLI::Option& option) {
+  const std::string name = option.get_name();
+  return name == "--key" || name == "--record" || name == "--record-format";
+}
+
+// Each argument's shape, in our own words, before CLI11 sees them: a
+// single-dash word (CLI11 reads "-headless" as -h and shows the help), an
+// option name taken as the value of the option before it ("--trace --frames"
+// would write a file named "--frames"), a value missing or given to a flag,
+// and an option of one value given twice.
 std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
                                                const std::vector<std::string>& arguments) {
+  std::vector<const CLI::Option*> seen;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const CLI::Option* option = NamedOption(app, argument);
     if (option != nullptr) {
-      const bool takes_value =
-          option->get_items_expected_max() > 0 && argument.find('=') == std::string::npos;
-      if (!takes_value || i + 1 == arguments.size()) continue;
+      const std::size_t equals = argument.find('=');
+      const std::string name = argument.substr(0, equals);
+      const bool takes_value = option->get_items_expected_max() > 0;
+      const std::string type = option->get_type_name();
+      const std::string needs = name + " needs " + (type == "N" ? "an " : "a ") + type;
+      if (!IsRepeatable(*option)) {
+        if (std::find(seen.begin(), seen.end(), option) != seen.end() && takes_value) {
+          return SeeHelp(name + " is given twice; give it once");
+        }
+        seen.push_back(option);
+      }
+      if (!takes_value) {
+        if (equals != std::string::npos) return SeeHelp(name + " takes no value");
+        continue;
+      }
+      if (equals != std::string::npos) {
+        if (equals + 1 == argument.size()) return SeeHelp(needs);
+        continue;
+      }
+      if (i + 1 == arguments.size()) return SeeHelp(needs);
       const std::string& value = arguments[i + 1];
       if (NamedOption(app, value) != nullptr) {
-        const std::string type = option->get_type_name();
-        const char* article = type == "N" ? "an" : "a";
-        return std::string(ProgramName()) + ": " + argument + " needs " + article + " " + type +
-               ", not the option " + Quoted(value) + " (see " + std::string(ProgramName()) +
-               " --help)";
+        return SeeHelp(needs + ", not the option " + Quoted(value));
       }
       ++i;
     } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
@@ -292,14 +336,6 @@ std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
   return std::nullopt;
 }
 
-// CLI11's own message for a malformed command line, as our one line.
-std::string ParseErrorLine(const CLI::ParseError& error) {
-  std::string message = error.what();
-  std::replace(message.begin(), message.end(), '\n', ' ');
-  return std::string(ProgramName()) + ": " + message + " (see " + std::string(ProgramName()) +
-         " --help)";
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -311,7 +347,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   RawArguments raw;
   app.add_flag("--headless", raw.headless,
-               "No window: run on a virtual clock, as fast as possible (needs --key)");
+               "No window: run on a virtual clock, as fast as possible (needs --key or --until)");
   app.add_option("--key", raw.keys,
                  "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
                  "retrace start (f120). KEY: " +
@@ -322,8 +358,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       ->option_text("WHEN:KEY")
       ->allow_extra_args(false);
   app.add_option("--time-limit", raw.time_limit,
-                 "Stop after this much virtual time (e.g. 30s, 10m; default " +
-                     host_common::FormatDuration(host_common::kDefaultTimeLimit) + ")")
+                 "Stop after this much virtual time (e.g. 30s, 10m, 1h30m; default " +
+                     host_common::FormatDuration(host_common::kDefaultTimeLimit) +
+                     ", or longer to cover a later --until or --key)")
       ->type_name("TIME");
   app.add_option("--frames", raw.frames_dir,
                  "Write the picture at every retrace start, and the final one, as DIR/NNNNNN.png")
@@ -334,6 +371,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "Record the run as FILE: " + RecordingKinds() + ". Repeatable")
       ->type_name("FILE")
       ->option_text("FILE")
+      ->allow_extra_args(false);
+  app.add_option("--record-format", raw.record_formats,
+                 "The format of the --record FILE without an extension, such as /dev/stdout: " +
+                     RecordingFormatNames() + "; FORMAT:FILE for one of several. Repeatable")
+      ->type_name("FORMAT[:FILE]")
+      ->option_text("FORMAT[:FILE]")
       ->allow_extra_args(false);
   app.add_option("--record-size", raw.record_size,
                  "The size of " + SizedRecordingExtensions() +
@@ -363,6 +406,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "Window: start at N times 320 x 200 (1 to 16; default: the largest that fits)")
       ->type_name("N");
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
+  app.footer(
+      "In the window every key goes to the intro, but for these: Ctrl+Pause (the break\n"
+      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot in the current folder) and\n"
+      "Ctrl+F7 (start, and on the next press stop, a GIF recording there).\n"
+      "In the terminal Ctrl+C is the break key, in the window and headless.");
 
   CommandLine result;
   if (const std::optional<std::string> error = CheckArgumentShapes(app, arguments)) {
@@ -382,9 +430,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     result.action = CommandLine::Action::kPrint;
     result.text = std::string(version.what()) + "\n";
     return result;
-  } catch (const CLI::ParseError& error) {
+  } catch (const CLI::ParseError&) {
+    // The shapes above leave CLI11 nothing to refuse; should it still, the
+    // user gets our words, not its.
     result.action = CommandLine::Action::kFail;
-    result.text = ParseErrorLine(error);
+    result.text = SeeHelp("cannot read the command line");
     return result;
   }
 
@@ -401,6 +451,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!error) error = CheckValues(app, raw, result.options);
   if (!error) error = CheckMode(app, result.options);
+  if (!error) {
+    const GivenOptions given{.time_limit = app.count("--time-limit") != 0,
+                             .record_size = app.count("--record-size") != 0};
+    error = CheckBeforeTheRun(given, result.options);
+  }
   if (error) {
     result.action = CommandLine::Action::kFail;
     result.options = HostOptions{};

@@ -7,11 +7,13 @@
 
 #include "host_common/exit_status.h"
 #include "host_common/time_text.h"
+#include "linux_host/files/folder_probe.h"
 #include "linux_host/files/frame_writer.h"
 #include "linux_host/host_run.h"
 #include "linux_host/hosts.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/progress_line.h"
+#include "linux_host/run_checks.h"
 #include "linux_host/run_signals.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
@@ -23,14 +25,7 @@ namespace {
 using host_common::kFailureStatus;
 using host_common::kTimeLimitStatus;
 
-// When a key arrives; a frame too far off for the clock never does.
-std::optional<pc::Dots> ArrivalTime(const pc::When& when) {
-  if (when.kind == pc::When::Kind::kTime) return when.time;
-  if (when.frame > pc::kLastCountableFrame) return std::nullopt;
-  return pc::RetraceStartTime(when.frame);
-}
-
-// The frames folder, made when missing and emptied of an earlier run's frames.
+// The frames folder, made when missing, and found to take files before the run.
 bool PrepareFramesFolder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
@@ -39,8 +34,9 @@ bool PrepareFramesFolder(const std::string& path) {
                  path.c_str(), error.message().c_str());
     return false;
   }
-  if (const std::optional<std::string> problem = RemoveEarlierFrames(path)) {
-    std::fprintf(stderr, "%s: --frames: %s\n", ProgramName(), problem->c_str());
+  if (const std::optional<std::string> problem = ProbeFolder(path)) {
+    std::fprintf(stderr, "%s: cannot write into the frames folder \"%s\": %s\n", ProgramName(),
+                 path.c_str(), problem->c_str());
     return false;
   }
   return true;
@@ -66,21 +62,24 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   // Before anything is written, so that a signal never cuts a file short.
   RunSignals run_signals;
   HostRun run(options);
+  if (options.frames_dir && !PrepareFramesFolder(*options.frames_dir)) return kFailureStatus;
   if (!run.OpenTrace()) return kFailureStatus;
+  if (!run.OpenRecordings()) return kFailureStatus;
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
-    if (!PrepareFramesFolder(*options.frames_dir)) return kFailureStatus;
+    if (const std::optional<std::string> problem = RemoveEarlierFrames(*options.frames_dir)) {
+      std::fprintf(stderr, "%s: --frames: %s\n", ProgramName(), problem->c_str());
+      return kFailureStatus;
+    }
     frame_writer.emplace(*options.frames_dir);
   }
 
-  if (!run.OpenRecordings()) return kFailureStatus;
-
-  // --until ends the run as planned, where the time limit stops one that overran.
-  const std::optional<pc::Dots> until = options.until ? ArrivalTime(*options.until) : std::nullopt;
-  const bool until_first = until && *until <= options.time_limit;
+  // --until ends the run as planned, where the time limit stops one that
+  // overran; the command line's checks put --until within the limit.
   pc::VirtualClock clock;
   pc::Machine& machine = run.MakeMachine(clock);
-  machine.SetTimeLimit(until_first ? *until : options.time_limit);
+  machine.SetTimeLimit(options.time_limit);
+  if (options.until) machine.SetPlannedEnd(*ArrivalTime(*options.until));
   if (frame_writer) machine.AddObserver(&*frame_writer);
   const std::unique_ptr<ProgressLine> progress =
       options.quiet ? nullptr : TerminalProgressLine(PlannedEnd(options));
@@ -91,16 +90,12 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   run_signals.Stop();
 
   int status = result.status;
-  if (result.end == pc::RunResult::End::kTimeLimit && !until_first) {
-    const bool key_came =
-        std::any_of(options.keys.begin(), options.keys.end(), [&](const ScheduledInput& key) {
-          const std::optional<pc::Dots> arrival = ArrivalTime(key.when);
-          return arrival && *arrival < options.time_limit;
-        });
-    std::fprintf(stderr, "%s: stopped at the time limit of %s of virtual time; %s\n", ProgramName(),
-                 host_common::FormatDuration(options.time_limit).c_str(),
-                 key_came ? "the intro had not ended yet"
-                          : "the intro ends only on a key, and none came before it");
+  if (result.end == pc::RunResult::End::kTimeLimit) {
+    // Every key came before the limit, as the command line's checks made sure.
+    std::fprintf(stderr,
+                 "%s: stopped at the time limit of %s of virtual time; the intro had not ended "
+                 "yet\n",
+                 ProgramName(), host_common::FormatDuration(options.time_limit).c_str());
     status = kTimeLimitStatus;
   }
   ReportStop(result);

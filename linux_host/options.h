@@ -8,6 +8,7 @@
 
 #include "host_common/scheduled_key.h"
 #include "host_common/time_limit.h"
+#include "linux_host/recording/recording_format.h"
 #include "pc/dot_clock.h"
 #include "pc/when.h"
 
@@ -21,8 +22,8 @@ struct HostOptions {
   pc::Dots time_limit = host_common::kDefaultTimeLimit;  // --time-limit
   std::optional<std::string> frames_dir;                 // --frames DIR
   std::optional<std::string> trace_file;                 // --trace FILE
-  std::vector<std::string> records;                      // --record FILE, in the order given
-  int record_width = 1280;                               // --record-size WxH, for videos
+  std::vector<RecordingTarget> records;  // --record FILE (--record-format), in the order given
+  int record_width = 1280;               // --record-size WxH, for videos
   int record_height = 960;
   std::optional<pc::When> shot;         // --shot WHEN: the .png still
   std::optional<pc::When> record_from;  // --record-from WHEN: the recordings' start

@@ -1,8 +1,11 @@
 #include "linux_host/progress_line.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace host {
@@ -40,7 +43,9 @@ std::string FormatProgress(pc::Dots done, pc::Dots planned, std::uint64_t frames
                      std::to_string(percent) + "%), " + std::to_string(frames) + " frames";
   if (speed > 0) {
     char rate[32];
-    std::snprintf(rate, sizeof rate, ", %.0fx real time", speed);
+    // Below real time the speed keeps a decimal, so that it never reads 0x.
+    const int decimals = speed >= 1 ? 0 : speed >= 0.1 ? 1 : 2;
+    std::snprintf(rate, sizeof rate, ", %.*fx real time", decimals, speed);
     text += rate;
     const double left = done < planned ? (planned_seconds - done_seconds) / speed : 0;
     text += ", " + Seconds(left) + " left";
@@ -48,11 +53,13 @@ std::string FormatProgress(pc::Dots done, pc::Dots planned, std::uint64_t frames
   return text;
 }
 
-ProgressLine::ProgressLine(pc::Dots planned, std::FILE* out, RealSeconds real_seconds)
+ProgressLine::ProgressLine(pc::Dots planned, std::FILE* out, RealSeconds real_seconds,
+                           ProgressTerminal terminal)
     : planned_(planned),
       out_(out),
       real_seconds_(std::move(real_seconds)),
       start_(real_seconds_()),
+      terminal_(std::move(terminal)),
       next_draw_(start_ + kFirstDrawSeconds) {}
 
 void ProgressLine::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
@@ -60,25 +67,50 @@ void ProgressLine::OnRetraceStart(const pc::Machine& machine, std::uint64_t fram
   const double now = real_seconds_();
   if (now < next_draw_) return;
   next_draw_ = now + kRedrawSeconds;
-  // Back to the line's start, the new text, and the rest of the old one erased.
-  std::fprintf(out_, "\r%s\033[K",
-               FormatProgress(machine.Now(), planned_, frame, now - start_).c_str());
-  std::fflush(out_);
-  drawn_ = true;
+  std::string text = FormatProgress(machine.Now(), planned_, frame, now - start_);
+  // One column short of the width: a line that fills the last column wraps
+  // on some terminals.
+  const int width = terminal_.width ? terminal_.width() : 0;
+  if (width > 1 && text.size() >= static_cast<std::size_t>(width)) text.resize(width - 1);
+  Draw(text);
 }
 
 void ProgressLine::OnRunEnd(const pc::Machine& /*machine*/, const pc::RunResult& /*result*/) {
   if (!drawn_) return;
-  std::fputs("\r\033[K", out_);
+  Draw("");
+  if (!terminal_.escapes) std::fputc('\r', out_);
   std::fflush(out_);
+}
+
+void ProgressLine::Draw(const std::string& text) {
+  // Back to the line's start, the new text, and the rest of the old one erased.
+  std::fputc('\r', out_);
+  std::fputs(text.c_str(), out_);
+  if (terminal_.escapes) {
+    std::fputs("\033[K", out_);
+  } else if (drawn_length_ > text.size()) {
+    std::fprintf(out_, "%*s", static_cast<int>(drawn_length_ - text.size()), "");
+  }
+  std::fflush(out_);
+  drawn_length_ = text.size();
+  drawn_ = true;
 }
 
 std::unique_ptr<ProgressLine> TerminalProgressLine(pc::Dots planned) {
   if (isatty(STDERR_FILENO) == 0) return nullptr;
-  return std::make_unique<ProgressLine>(planned, stderr, [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  });
+  const char* term = std::getenv("TERM");
+  ProgressTerminal terminal{
+      .escapes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0, .width = [] {
+        winsize size{};
+        return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? static_cast<int>(size.ws_col) : 0;
+      }};
+  return std::make_unique<ProgressLine>(
+      planned, stderr,
+      [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+      },
+      std::move(terminal));
 }
 
 }  // namespace host

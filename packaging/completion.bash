@@ -2,7 +2,9 @@
 # the key names after --key WHEN:.
 
 _kobaltmuehle95_options=(--headless --key --time-limit --frames --trace --record --record-size
-  --shot --record-from --until --quiet --refresh --aspect --scale --fullscreen --help --version)
+  --record-format --shot --record-from --until --quiet --refresh --aspect --scale --fullscreen --help --version)
+
+_kobaltmuehle95_formats=(gif mp4 webm apng png)
 
 _kobaltmuehle95_keys=(a b c d e f g h i j k l m n o p q r s t u v w x y z
   0 1 2 3 4 5 6 7 8 9 f1 f2 f3 f4 f5 f6 f7 f8 f9 f10 f11 f12
@@ -57,6 +59,10 @@ _kobaltmuehle95() {
       ;;
     --refresh) mapfile -t matches < <(compgen -W "vga host" -- "$current") ;;
     --aspect) mapfile -t matches < <(compgen -W "4:3 1:1" -- "$current") ;;
+    --record-format)
+      [[ $current == *:* ]] ||
+        mapfile -t matches < <(compgen -W "${_kobaltmuehle95_formats[*]}" -- "$current")
+      ;;
     --frames) mapfile -t matches < <(compgen -d -- "$current") ;;
     --trace | --record) mapfile -t matches < <(compgen -f -- "$current") ;;
     --time-limit | --scale | --record-size | --shot | --record-from | --until) ;;

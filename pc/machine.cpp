@@ -69,6 +69,10 @@ void Machine::SetTimeLimit(Dots limit) {
   time_limit_ = limit;
 }
 
+void Machine::SetPlannedEnd(Dots end) {
+  planned_end_ = end;
+}
+
 void Machine::SetTrace(std::FILE* trace) {
   trace_ = trace;
 }
@@ -245,6 +249,8 @@ void Machine::FindNextEvent() {
     const Dots input = timed_inputs_[next_timed_input_].time;
     if (input < next_event_.time) next_event_ = {Event::Kind::kInput, input};
   }
+  // At the same time as the time limit, the planned end is the one that came.
+  if (planned_end_ < next_event_.time) next_event_ = {Event::Kind::kPlannedEnd, planned_end_};
   if (time_limit_ < next_event_.time) next_event_ = {Event::Kind::kTimeLimit, time_limit_};
 }
 
@@ -269,6 +275,9 @@ void Machine::FireNextEvent() {
     case Event::Kind::kTimeLimit:
       if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "timelimit");
       throw RunEnd{{RunResult::End::kTimeLimit, 0}};
+    case Event::Kind::kPlannedEnd:
+      if (trace_ != nullptr) TraceLine(trace_, clock_.Now(), "until");
+      throw RunEnd{{RunResult::End::kPlannedEnd, 0}};
   }
   FindNextEvent();
 }

@@ -45,11 +45,12 @@ struct RunResult {
   enum class End {
     kExited,      // the program called ExitProgram(status)
     kTimeLimit,   // the clock reached the time limit first
+    kPlannedEnd,  // the clock reached the end the host planned for the run
     kPoweredOff,  // the host ended it (window closed); status is 255
     kStopped,     // the host stopped it with a status of its own (a signal)
   } end = End::kExited;
   // The program's exit status; 255 when powered off, the host's when stopped, 0
-  // at the time limit.
+  // at the time limit and at the planned end.
   int status = 0;
 };
 
@@ -78,6 +79,9 @@ class Machine {
   // Set-up before Run.
   void ScheduleInput(When when, KeyInput input);
   void SetTimeLimit(Dots limit);
+  // An end of the run the host planned (headless --until), which the trace
+  // names "until" where a time limit's is "timelimit".
+  void SetPlannedEnd(Dots end);
   void SetTrace(std::FILE* trace);  // one line per event; nullptr for none
   void AddObserver(MachineObserver* observer);
 
@@ -123,7 +127,7 @@ class Machine {
   };
   // What happens next on the machine's own timeline; equal times fire in this order.
   struct Event {
-    enum class Kind { kRetraceStart, kDisplayStart, kInput, kTimeLimit } kind;
+    enum class Kind { kRetraceStart, kDisplayStart, kInput, kTimeLimit, kPlannedEnd } kind;
     Dots time;
   };
 
@@ -165,6 +169,7 @@ class Machine {
   std::vector<FrameInput> frame_inputs_;  // by frame once the run starts
   std::size_t next_frame_input_ = 0;
   Dots time_limit_ = kNever;
+  Dots planned_end_ = kNever;
   bool has_run_ = false;
 
   std::uint64_t retrace_starts_ = 0;  // fired so far

@@ -1,9 +1,14 @@
 #include "linux_host/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "host_common/time_text.h"
+#include "linux_host/recording/recording_format.h"
 
 namespace {
 
@@ -38,6 +43,12 @@ host::HostOptions Headless(std::vector<host::ScheduledInput> keys) {
   options.headless = true;
   options.keys = std::move(keys);
   return options;
+}
+
+std::vector<host::RecordingTarget> Records(const std::vector<std::string>& paths) {
+  std::vector<host::RecordingTarget> targets;
+  for (const std::string& path : paths) targets.push_back({path, host::RecordingFormatOf(path)});
+  return targets;
 }
 
 std::string Joined(const std::vector<std::string>& arguments) {
@@ -94,14 +105,14 @@ std::vector<RunCase> RunCases() {
   }
   {
     // Below a dot, a time limit is rounded up to one, not down to 0.
-    host::HostOptions options = Headless({{At(kDotsPerSecond), kSpace}});
+    host::HostOptions options = Headless({{At(0), kSpace}});
     options.time_limit = 3;
-    cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", "0.0000001s"}, options});
+    cases.push_back({{"--headless", "--key", "0s:space", "--time-limit", "0.0000001s"}, options});
   }
   {
     // Recordings without a key: --until ends the run.
     host::HostOptions options = Headless({});
-    options.records = {"a.gif", "out/b.MP4", "c.webm", "d.apng", "e.png"};
+    options.records = Records({"a.gif", "out/b.MP4", "c.webm", "d.apng", "e.png"});
     options.record_width = 640;
     options.record_height = 480;
     options.shot = Frame(300);
@@ -116,34 +127,77 @@ std::vector<RunCase> RunCases() {
     // Recordings from a later start: up to --until itself (2s's retrace start is
     // f141), and up to the time limit when the run has no --until.
     host::HostOptions options = Headless({});
-    options.records = {"scroller.gif"};
+    options.records = Records({"scroller.gif"});
     options.record_from = At(2 * kDotsPerSecond);
     options.until = Frame(141);
     cases.push_back(
         {{"--headless", "--until", "f141", "--record-from", "2s", "--record", "scroller.gif"},
          options});
     host::HostOptions limited = Headless({{At(kDotsPerSecond), kSpace}});
-    limited.records = {"end.mp4"};
+    limited.records = Records({"end.mp4"});
     limited.record_from = Frame(140);
     limited.time_limit = 2 * kDotsPerSecond;
     cases.push_back({{"--headless", "--key", "1s:space", "--time-limit", "2s", "--record-from",
                       "f140", "--record", "end.mp4"},
                      limited});
     host::HostOptions window;
-    window.records = {"window.webm"};
+    window.records = Records({"window.webm"});
     window.record_from = At(5 * kDotsPerSecond);
     cases.push_back({{"--record", "window.webm", "--record-from", "5s"}, window});
   }
   {
     // The window records too.
     host::HostOptions options;
-    options.records = {"window.gif"};
+    options.records = Records({"window.gif"});
     cases.push_back({{"--record", "window.gif"}, options});
   }
   {
     host::HostOptions options;
     options.scale = 1;
     cases.push_back({{"--refresh", "vga", "--aspect", "4:3", "--scale", "1"}, options});
+  }
+  {
+    // A file without an extension takes --record-format's format; FORMAT:FILE
+    // names one of several, also over its extension.
+    host::HostOptions options = Headless({});
+    options.until = At(2 * kDotsPerSecond);
+    options.records = {{"/dev/stdout", host::RecordingFormatNamed("gif")},
+                       {"out.bin", host::RecordingFormatNamed("webm")},
+                       {"still.gif", host::RecordingFormatNamed("png")},
+                       {"x.apng", host::RecordingFormatNamed("apng")}};
+    cases.push_back({{"--headless", "--until", "2s", "--record", "/dev/stdout", "--record",
+                      "out.bin", "--record", "still.gif", "--record", "x.apng", "--record-format",
+                      "GIF", "--record-format", "webm:out.bin", "--record-format", "png:still.gif"},
+                     options});
+  }
+  // Without --time-limit, the limit grows to cover --until, and a key with a
+  // minute after it for the intro's end; times as the progress line prints them.
+  const struct {
+    std::vector<std::string> arguments;
+    pc::Dots limit;
+  } grown[] = {
+      {{"--until", "2h"}, 7200 * kDotsPerSecond},
+      {{"--until", "1h30m"}, 5400 * kDotsPerSecond},
+      {{"--until", "30s"}, 3600 * kDotsPerSecond},
+      {{"--key", "90m:space"}, 5460 * kDotsPerSecond},
+      {{"--key", "1h:space"}, 3660 * kDotsPerSecond},
+      {{"--key", "59m:space"}, 3600 * kDotsPerSecond},
+      {{"--key", "1h09m:space", "--key", "1m30s:a"}, 4200 * kDotsPerSecond},
+  };
+  for (const auto& [extra, limit] : grown) {
+    host::HostOptions options = Headless({});
+    for (std::size_t i = 0; i + 1 < extra.size(); i += 2) {
+      const std::string when = extra[i + 1].substr(0, extra[i + 1].find(':'));
+      const When at = At(*host_common::ParseDuration(when));
+      if (extra[i] == "--until") options.until = at;
+      if (extra[i] == "--key") {
+        options.keys.push_back({at, extra[i + 1].ends_with("space") ? kSpace : kLetterA});
+      }
+    }
+    options.time_limit = limit;
+    std::vector<std::string> arguments = {"--headless"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    cases.push_back({arguments, options});
   }
   return cases;
 }
@@ -194,13 +248,20 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
       {{"--headless", "--key", "1s:a", "--time-limit", "1 hour"},
        R"(intro: --time-limit "1 hour": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
       {{"--headless", "--key", "1s:a", "--frames="},
-       "intro: --frames: 1 required DIR missing (see intro --help)"},
-      {{"--trace="}, "intro: --trace: 1 required FILE missing (see intro --help)"},
-      // Malformed options get the parser's own words on the same one line.
-      {{"--headless", "--key"}, "intro: --key: 1 required WHEN:KEY missing (see intro --help)"},
-      {{"--scale"}, "intro: --scale: 1 required N missing (see intro --help)"},
+       "intro: --frames needs a DIR (see intro --help)"},
+      {{"--trace="}, "intro: --trace needs a FILE (see intro --help)"},
+      // Malformed options get our words, never the parser's.
+      {{"--headless", "--key"}, "intro: --key needs a WHEN:KEY (see intro --help)"},
+      {{"--scale"}, "intro: --scale needs an N (see intro --help)"},
       {{"--scale", "2", "--scale", "3"},
-       "intro: --scale: At Most 1 required but received 2 (see intro --help)"},
+       "intro: --scale is given twice; give it once (see intro --help)"},
+      {{"--trace", "a", "--trace=b"},
+       "intro: --trace is given twice; give it once (see intro --help)"},
+      {{"--shot", "1s", "--shot", "2s"},
+       "intro: --shot is given twice; give it once (see intro --help)"},
+      {{"--quiet=maybe"}, "intro: --quiet takes no value (see intro --help)"},
+      {{"--headless=yes", "--until", "1s"}, "intro: --headless takes no value (see intro --help)"},
+      {{"--help=x"}, "intro: --help takes no value (see intro --help)"},
       {{"--bogus"}, R"(intro: unknown option "--bogus" (see intro --help))"},
       {{"--headless", "--key", "1s:a", "-x"}, R"(intro: unknown option "-x" (see intro --help))"},
       {{"run"}, R"(intro: unexpected argument "run" (intro takes only options; see intro --help))"},
@@ -233,11 +294,21 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
       {{"--headless", "--until", "8"},
        R"(intro: --until "8": bad time (use e.g. 8s, 250ms or f560))"},
       {{"--headless", "--until", "2s", "--record", "run.avi"},
-       R"(intro: --record "run.avi": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png)"},
+       R"(intro: --record "run.avi": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png, or give its format with --record-format)"},
       {{"--headless", "--until", "2s", "--record", "run"},
-       R"(intro: --record "run": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png)"},
-      {{"--headless", "--until", "2s", "--record", "a.gif", "--record", "a.gif"},
-       R"(intro: --record "a.gif": given twice)"},
+       R"(intro: --record "run": unknown kind of file; name it .gif, .mp4, .webm, .apng or .png, or give its format with --record-format)"},
+      {{"--headless", "--until", "2s", "--record", "run", "--record-format", "avi"},
+       R"(intro: --record-format "avi": unknown format "avi"; name gif, mp4, webm, apng or png, alone or as FORMAT:FILE)"},
+      {{"--headless", "--until", "2s", "--record", "run", "--record-format", "gif",
+        "--record-format", "mp4"},
+       R"(intro: --record-format "mp4": a second format for the same recordings; give FORMAT:FILE for each)"},
+      {{"--headless", "--until", "2s", "--record", "a", "--record-format", "gif:b"},
+       R"(intro: --record-format "gif:b": there is no --record "b")"},
+      {{"--headless", "--until", "2s", "--record", "a", "--record-format", "gif:a",
+        "--record-format", "png:a"},
+       R"(intro: --record-format "png:a": a second format for "a")"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record-format", "mp4"},
+       R"(intro: --record-format "mp4": no --record FILE is without a format of its own)"},
       {{"--headless", "--until", "2s", "--record", "a.gif", "--shot", "1s"},
        "intro: --shot needs a --record FILE.png to take the still"},
       {{"--headless", "--until", "2s", "--record", "a.png", "--shot", "soon"},
@@ -264,6 +335,52 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        R"(intro: --record-size "1280": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
       {{"--headless", "--until", "2s", "--record", "a.mp4", "--record-size", "9000x960"},
        R"(intro: --record-size "9000x960": expected an even width and height from 16 to 7680, e.g. 1280x960)"},
+      // What the command line alone decides, before the run.
+      {{"--headless", "--until", "2h", "--time-limit", "1h"},
+       "intro: --until 2h comes after --time-limit 1h; give a longer --time-limit, or none"},
+      {{"--headless", "--key", "5s:space", "--time-limit", "300ms"},
+       "intro: --key at 5s comes at or after --time-limit 300ms, so it is never pressed; give a "
+       "longer --time-limit, or none"},
+      {{"--headless", "--key", "1s:space", "--time-limit", "1s"},
+       "intro: --key at 1s comes at or after --time-limit 1s, so it is never pressed; give a "
+       "longer --time-limit, or none"},
+      {{"--headless", "--key", "f51355078156208:space"},
+       "intro: --key at f51355078156208 never comes on the clock"},
+      {{"--headless", "--until", "f51355078156208"},
+       "intro: --until f51355078156208 never comes on the clock"},
+      {{"--headless", "--key", "203539049.9h:space"},
+       R"(intro: --key "203539049.9h:space": bad time "203539049.9h" (use e.g. 1.5s, 250ms or f120))"},
+      {{"--headless", "--until", "2s", "--key", "5s:space"},
+       "intro: --key at 5s comes at or after --until 2s, which ends the run first, so it is "
+       "never pressed"},
+      {{"--headless", "--until", "2s", "--key", "f141:space"},
+       "intro: --key at f141 comes at or after --until 2s, which ends the run first, so it is "
+       "never pressed"},
+      {{"--headless", "--until", "2s", "--record", "late.png", "--shot", "5s"},
+       "intro: --shot 5s comes after the run's end at --until 2s, so the still would never be "
+       "taken"},
+      {{"--headless", "--until", "2s", "--record", "late.png", "--shot", "1.999s"},
+       "intro: --shot 1.999s comes after the run's end at --until 2s, so the still would never "
+       "be taken"},
+      {{"--headless", "--key", "1s:a", "--time-limit", "3s", "--record", "late.png", "--shot",
+        "f300"},
+       "intro: --shot f300 comes after the run's end at --time-limit 3s, so the still would "
+       "never be taken"},
+      {{"--headless", "--until", "2s", "--record", "x.gif", "--record-size", "640x480"},
+       "intro: --record-size sizes .mp4 and .webm recordings, and none is made; record one, or "
+       "leave --record-size out"},
+      {{"--record-size", "640x480"},
+       "intro: --record-size sizes .mp4 and .webm recordings, and none is made; record one, or "
+       "leave --record-size out"},
+      // Two outputs naming one file, however spelled.
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record", "a.gif"},
+       R"(intro: --record "a.gif" and --record "a.gif" name the same file; give each its own)"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record", "./a.gif"},
+       R"(intro: --record "a.gif" and --record "./a.gif" name the same file; give each its own)"},
+      {{"--headless", "--until", "2s", "--record", "x.gif", "--trace", "x.gif"},
+       R"(intro: --trace "x.gif" and --record "x.gif" name the same file; give each its own)"},
+      {{"--headless", "--until", "2s", "--frames", "out", "--record", "out/../out/000005.png"},
+       R"(intro: --record "out/../out/000005.png" is a frame's file of --frames "out", which the frames would replace; give it another name)"},
       {{"--frames", "out"}, "intro: --frames needs --headless"},
       {{"--time-limit", "1s"}, "intro: --time-limit needs --headless"},
       {{"--headless", "--key", "1s:a", "--scale", "2"},
@@ -293,9 +410,11 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
     const CommandLine result = host::ParseCommandLine({"--headless", flag});
     EXPECT_EQ(result.action, CommandLine::Action::kPrint) << flag;
     for (const char* option :
-         {"--headless", "--key", "WHEN:KEY", "--time-limit", "--frames", "--trace", "--refresh",
-          "--aspect", "--scale", "--fullscreen", "--version", "ctrl+break", "--record",
-          "--record-size", "--shot", "--record-from", "--until", "--quiet"}) {
+         {"--headless",    "--key",      "WHEN:KEY",  "--time-limit",  "--frames",
+          "--trace",       "--refresh",  "--aspect",  "--scale",       "--fullscreen",
+          "--version",     "ctrl+break", "--record",  "--record-size", "--record-format",
+          "--record-from", "--shot",     "--until",   "--quiet",       "Ctrl+F5",
+          "Ctrl+F7",       "Alt+Enter",  "Ctrl+Pause"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
     // Each --key takes one WHEN:KEY, each --record one FILE; it is the option that repeats.

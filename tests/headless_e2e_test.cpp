@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -56,10 +57,16 @@ class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
   // Runs the program through the shell, its output to `output` (a redirection
   // or a pipe), its errors to a file.
-  // `before`: shell commands before it, such as a limit.
+  // `before`: shell commands before it, such as a limit. `unprivileged`: as a
+  // user whom permissions bind, also when the test runs as root.
   Outcome RunIntro(const std::vector<std::string>& arguments,
-                   const std::string& output = ">/dev/null", const std::string& before = "") const {
-    std::string command = before + ShellQuoted(INTRO_PROGRAM);
+                   const std::string& output = ">/dev/null", const std::string& before = "",
+                   bool unprivileged = false) const {
+    std::string command = ShellQuoted(INTRO_PROGRAM);
+    if (unprivileged && geteuid() == 0) {
+      command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    }
+    command = before + command;
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
     // The program's own status, also when its output goes into a pipe.
@@ -225,18 +232,61 @@ TEST_F(HeadlessRunTest, ABadKeyNameIsOneLineAndStatus2) {
   EXPECT_EQ(outcome.error_output, "intro: --key \"2s:hyper\": unknown key \"hyper\"\n");
 }
 
-TEST_F(HeadlessRunTest, StopsAtTheTimeLimitWhenTheKeyComesLater) {
-  const fs::path trace_path = folder_ / "limit.trace";
-  const Outcome outcome = RunIntro(
-      {"--headless", "--key", "5s:space", "--time-limit", "300ms", "--trace", trace_path.string()});
-  EXPECT_EQ(outcome.status, 124);
-  EXPECT_EQ(outcome.error_output,
-            "intro: stopped at the time limit of 300ms of virtual time; the intro ends only on a "
-            "key, and none came before it\n");
-  const std::vector<TraceLine> lines = ReadTrace(trace_path);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_LE(lines.back().microseconds, 300'000u);
-  for (const TraceLine& line : lines) EXPECT_NE(line.event, "key 20 39");
+// What the command line alone decides is refused before the run: one line,
+// status 2, and neither the trace nor the frames folder is made.
+TEST_F(HeadlessRunTest, RefusesWhatTheCommandLineDecidesBeforeTheRun) {
+  const fs::path trace_path = folder_ / "run.trace";
+  const fs::path frames = folder_ / "frames";
+  const std::string late_png = (folder_ / "late.png").string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string line;
+  } cases[] = {
+      {{"--until", "2h", "--time-limit", "1h"},
+       ">/dev/null",
+       "intro: --until 2h comes after --time-limit 1h; give a longer --time-limit, or none"},
+      {{"--key", "5s:space", "--time-limit", "300ms"},
+       ">/dev/null",
+       "intro: --key at 5s comes at or after --time-limit 300ms, so it is never pressed; give a "
+       "longer --time-limit, or none"},
+      {{"--key", "f51355078156208:space", "--time-limit", "0.0000001s"},
+       ">/dev/null",
+       "intro: --key at f51355078156208 never comes on the clock"},
+      {{"--until", "2s", "--key", "5s:space"},
+       ">/dev/null",
+       "intro: --key at 5s comes at or after --until 2s, which ends the run first, so it is "
+       "never pressed"},
+      {{"--until", "2s", "--shot", "5s", "--record", late_png},
+       ">/dev/null",
+       "intro: --shot 5s comes after the run's end at --until 2s, so the still would never be "
+       "taken"},
+      {{"--until", "2s", "--record-size", "640x480", "--record", (folder_ / "x.gif").string()},
+       ">/dev/null",
+       "intro: --record-size sizes .mp4 and .webm recordings, and none is made; record one, or "
+       "leave --record-size out"},
+      {{"--until", "2s", "--quiet=maybe"},
+       ">/dev/null",
+       "intro: --quiet takes no value (see intro --help)"},
+      {{"--until", "2s", "--shot", "1s", "--shot", "2s", "--record", late_png},
+       ">/dev/null",
+       "intro: --shot is given twice; give it once (see intro --help)"},
+      {{"--until", "2s", "--record", "/dev/stdout", "--record-format", "mp4"},
+       "| cat >/dev/null",
+       "intro: --record \"/dev/stdout\": .mp4 goes back in its file at the end, so it cannot go "
+       "into a pipe or a terminal; record it into a file"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--trace", trace_path.string(), "--frames",
+                                          frames.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome outcome = RunIntro(arguments, c.output);
+    EXPECT_EQ(outcome.status, 2) << c.line;
+    EXPECT_EQ(outcome.error_output, c.line + "\n");
+    EXPECT_FALSE(fs::exists(trace_path)) << c.line;
+    EXPECT_FALSE(fs::exists(frames)) << c.line;
+    EXPECT_FALSE(fs::exists(late_png)) << c.line;
+  }
 }
 
 TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
@@ -417,28 +467,21 @@ TEST_F(HeadlessRunTest, FramesOverAnEarlierRunReplaceItsFramesOnly) {
   EXPECT_LT(second_run, first_run);
 }
 
-TEST_F(HeadlessRunTest, AKeyPastTheLastCountableFrameNeverComes) {
-  const Outcome outcome =
-      RunIntro({"--headless", "--key", "f51355078156208:space", "--time-limit", "0.0000001s"});
-  EXPECT_EQ(outcome.status, 124);
-  EXPECT_EQ(outcome.error_output,
-            "intro: stopped at the time limit of 0.000001s of virtual time; the intro ends only "
-            "on a key, and none came before it\n");
-}
-
-// --until ends a run without a key as planned: status 0, and a recording of
-// the run up to then.
+// --until ends a run without a key as planned: status 0, a recording of the
+// run up to then, and a trace that says how it ended.
 TEST_F(HeadlessRunTest, UntilEndsARunWithoutAKeyWithStatus0) {
   const fs::path gif = folder_ / "scroller.gif";
-  const Outcome outcome = RunIntro({"--headless", "--until", "2s", "--record", gif.string()});
+  const fs::path trace_path = folder_ / "until.trace";
+  const Outcome outcome = RunIntro(
+      {"--headless", "--until", "2s", "--record", gif.string(), "--trace", trace_path.string()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.error_output, "");
   EXPECT_TRUE(fs::is_regular_file(gif));
-
-  // A time limit before it still stops the run as overrun.
-  const Outcome limited =
-      RunIntro({"--headless", "--until", "2s", "--time-limit", "1s", "--record", gif.string()});
-  EXPECT_EQ(limited.status, 124);
+  // The trace ends with --until's own event, where a time limit's is "timelimit".
+  const std::vector<TraceLine> lines = ReadTrace(trace_path);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().event, "until");
+  EXPECT_EQ(lines.back().microseconds, 2'000'000u);
 }
 
 // A recording that cannot be written is one line and status 1; where the
@@ -578,6 +621,235 @@ TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
     fs::remove(pipe);
     EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
+}
+
+// Outputs that name one file, however the user spells them, are refused before
+// the run, and leave what is there as it was.
+TEST_F(HeadlessRunTest, RefusesTwoOutputsNamingOneFile) {
+  const fs::path frames = folder_ / "frames";
+  fs::create_directory(frames);
+  std::ofstream(folder_ / "a.gif") << "kept";
+  fs::create_symlink("a.gif", folder_ / "link.gif");
+  fs::create_hard_link(folder_ / "a.gif", folder_ / "hard.gif");
+  fs::create_symlink("frames", folder_ / "frames_link");
+  const std::string a = (folder_ / "a.gif").string();
+  const std::string link = (folder_ / "link.gif").string();
+  const std::string hard = (folder_ / "hard.gif").string();
+  const std::string dotted = (folder_ / "." / "frames" / ".." / "a.gif").string();
+  const std::string frame_file = (folder_ / "frames_link" / "000005.png").string();
+  const std::string frames_text = frames.string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--record", a, "--record", link},
+       "intro: --record \"" + a + "\" and --record \"" + link +
+           "\" name the same file; give each its own"},
+      {{"--record", hard, "--trace", a},
+       "intro: --trace \"" + a + "\" and --record \"" + hard +
+           "\" name the same file; give each its own"},
+      {{"--record", a, "--record", dotted},
+       "intro: --record \"" + a + "\" and --record \"" + dotted +
+           "\" name the same file; give each its own"},
+      {{"--frames", frames_text, "--record", frame_file},
+       "intro: --record \"" + frame_file + "\" is a frame's file of --frames \"" + frames_text +
+           "\", which the frames would replace; give it another name"},
+      {{"--frames", frames_text, "--trace", frames_text},
+       "intro: --trace \"" + frames_text + "\" and --frames \"" + frames_text +
+           "\" name the same file; give each its own"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--until", "1s"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Outcome outcome = RunIntro(arguments);
+    EXPECT_EQ(outcome.status, 2) << c.line;
+    EXPECT_EQ(outcome.error_output, c.line + "\n");
+    EXPECT_EQ(ReadFile(folder_ / "a.gif"), "kept");
+    EXPECT_TRUE(fs::is_empty(frames));
+  }
+  // /dev/null takes any number of outputs.
+  const Outcome sinks = RunIntro({"--headless", "--until", "1s", "--trace", "/dev/null", "--record",
+                                  "/dev/null", "--record-format", "gif"});
+  EXPECT_EQ(sinks.status, 0) << sinks.error_output;
+}
+
+bool IsPng(const fs::path& path) {
+  return ReadFile(path).starts_with("\x89PNG\r\n\x1a\n");
+}
+
+// A recording replaces a file as it is: its mode kept, a link followed to its
+// target, a link to a pipe written into, a long name kept whole.
+TEST_F(HeadlessRunTest, ARecordingTakesThePlaceOfTheFileItNames) {
+  const fs::path private_png = folder_ / "private.png";
+  std::ofstream(private_png) << "old";
+  fs::permissions(private_png, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("target.png", folder_ / "link.png");
+  const fs::path long_png = folder_ / (std::string(250, 'n') + ".png");
+  const fs::path to_stdout = folder_ / "out.gif";
+  fs::create_symlink("/dev/stdout", to_stdout);
+  const std::vector<std::string> still = {"--headless", "--until", "0.1s", "--record"};
+
+  for (const fs::path& path : {private_png, folder_ / "link.png", long_png}) {
+    std::vector<std::string> arguments = still;
+    arguments.push_back(path.string());
+    const Outcome outcome = RunIntro(arguments);
+    EXPECT_EQ(outcome.status, 0) << path << outcome.error_output;
+  }
+  EXPECT_TRUE(IsPng(private_png));
+  EXPECT_EQ(fs::status(private_png).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link.png"));
+  EXPECT_TRUE(IsPng(folder_ / "target.png"));
+  EXPECT_TRUE(IsPng(long_png));
+
+  // A link to standard output, into a file and into a pipe.
+  const fs::path piped = folder_ / "piped.gif";
+  const fs::path redirected = folder_ / "redirected.gif";
+  for (const std::string& output :
+       {"| cat >" + ShellQuoted(piped.string()), ">" + ShellQuoted(redirected.string())}) {
+    const Outcome outcome =
+        RunIntro({"--headless", "--until", "0.5s", "--record", to_stdout.string()}, output);
+    EXPECT_EQ(outcome.status, 0) << output << outcome.error_output;
+  }
+  EXPECT_TRUE(ReadFile(piped).starts_with("GIF89a"));
+  EXPECT_TRUE(ReadFile(redirected).starts_with("GIF89a"));
+  EXPECT_EQ(ReadFile(piped), ReadFile(redirected));
+  EXPECT_TRUE(fs::is_symlink(to_stdout));
+}
+
+// Permissions that bind the user: a folder that takes no new file is found
+// before the run, and a file the user may write in it is written in place.
+TEST_F(HeadlessRunTest, AFolderThatTakesNoFileIsFoundBeforeTheRun) {
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const fs::path closed = folder_ / "closed";
+  fs::create_directory(closed);
+  fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  if (geteuid() != 0) fs::permissions(closed, fs::perms::owner_write, fs::perm_options::remove);
+  const fs::path open_file = closed / "open.png";
+  std::ofstream(open_file) << "old";
+  fs::permissions(open_file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                fs::perms::others_exec));
+  const fs::path trace_path = closed / "run.trace";
+
+  const Outcome frames = RunIntro(
+      {"--headless", "--until", "1s", "--frames", closed.string(), "--record", open_file.string()},
+      ">/dev/null", "", true);
+  EXPECT_EQ(frames.status, 1);
+  EXPECT_EQ(frames.error_output, "intro: cannot write into the frames folder \"" + closed.string() +
+                                     "\": Permission denied\n");
+  EXPECT_EQ(ReadFile(open_file), "old");
+
+  const Outcome in_place = RunIntro(
+      {"--headless", "--until", "0.1s", "--record", open_file.string()}, ">/dev/null", "", true);
+  EXPECT_EQ(in_place.status, 0) << in_place.error_output;
+  EXPECT_TRUE(IsPng(open_file));
+  for (const auto& entry : fs::directory_iterator(closed)) {
+    EXPECT_EQ(entry.path(), open_file);
+  }
+  fs::permissions(closed, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The program's standard error on a terminal of `columns` with TERM as
+// `term` (unset for nullptr): all it wrote, and the exit status.
+Outcome RunOnTerminal(const std::vector<std::string>& arguments, int columns, const char* term) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = static_cast<unsigned short>(columns);
+  Outcome outcome;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return outcome;
+  std::vector<std::string> words = {INTRO_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("TERM=")) environment.emplace_back(*variable);
+  }
+  if (term != nullptr) environment.push_back(std::string("TERM=") + term);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addclose(&actions, master);
+  posix_spawn_file_actions_addclose(&actions, slave);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, INTRO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  if (error != 0) {
+    close(master);
+    return outcome;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = read(master, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;  // EIO once the program has closed the terminal
+    outcome.error_output.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(master);
+  int wait_status = 0;
+  if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
+    outcome.status = WEXITSTATUS(wait_status);
+  }
+  return outcome;
+}
+
+// The progress line on a terminal: one line redrawn in place, never longer
+// than the terminal is wide, with escapes only where TERM has them.
+TEST_F(HeadlessRunTest, TheProgressLineFitsTheTerminal) {
+  const struct {
+    int columns;
+    const char* term;
+  } cases[] = {{40, "xterm"}, {200, "xterm"}, {80, "dumb"}, {80, nullptr}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.columns) + " " + (c.term ? c.term : "(no TERM)");
+    // Long enough in real time for the line to show a few times.
+    const Outcome outcome = RunOnTerminal(
+        {"--headless", "--until", "25s", "--record", (folder_ / "slow.apng").string()}, c.columns,
+        c.term);
+    ASSERT_EQ(outcome.status, 0) << name << outcome.error_output;
+    const std::string& text = outcome.error_output;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << name;
+    const bool escapes = c.term != nullptr && std::string(c.term) != "dumb";
+    EXPECT_EQ(text.find("\033[K") != std::string::npos, escapes) << name;
+    if (!escapes) {
+      EXPECT_EQ(text.find('\033'), std::string::npos) << name;
+    }
+    std::vector<std::string> drawn;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line, '\r')) {
+      if (escapes && line.ends_with("\033[K")) line.resize(line.size() - 3);
+      if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) drawn.push_back(line);
+    }
+    ASSERT_GE(drawn.size(), 2u) << name << text;
+    const std::regex progress_form("^[0-9][0-9.hms]* of 25\\.0s \\([0-9]+%\\), [0-9]+ frames");
+    for (const std::string& shown : drawn) {
+      EXPECT_LT(shown.size(), static_cast<std::size_t>(c.columns)) << name << shown;
+      EXPECT_TRUE(std::regex_search(shown, progress_form)) << name << shown;
+    }
+    // Wide enough, the whole line shows; at 40 columns it is cut.
+    EXPECT_EQ(drawn.back().ends_with(" left"), c.columns >= 80) << name << drawn.back();
+    // The line is erased at the end: the last thing written returns to its start.
+    EXPECT_EQ(text.back(), escapes ? 'K' : '\r') << name;
+  }
+  // A terminal cannot take an .mp4, which goes back in its file at the end.
+  const Outcome video = RunOnTerminal(
+      {"--headless", "--until", "1s", "--record", "/dev/stderr", "--record-format", "mp4"}, 80,
+      "xterm");
+  EXPECT_EQ(video.status, 2);
+  EXPECT_EQ(video.error_output,
+            "intro: --record \"/dev/stderr\": .mp4 goes back in its file at the end, so it "
+            "cannot go into a pipe or a terminal; record it into a file\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,42 @@ TEST(TimeLimitTest, EndsAProgramThatNeverExitsAtTheLimit) {
     std::uint64_t passed = 0;
     while (RetraceStartTime(passed + 1) <= limit) ++passed;
     EXPECT_EQ(machine.RetraceCount(), passed);
+  }
+}
+
+// A planned end (--until) ends the run as the time limit does, but names
+// itself in the trace; of the two at the same time, the planned end came.
+TEST(TimeLimitTest, APlannedEndEndsTheRunWithItsOwnTraceEvent) {
+  struct Case {
+    Dots limit;
+    Dots planned_end;
+    RunResult::End end;
+    const char* last_event;
+  };
+  const Dots second = kDotsPerSecond;
+  const Case cases[] = {
+      {3 * second, 2 * second, RunResult::End::kPlannedEnd, "until"},
+      {2 * second, 2 * second, RunResult::End::kPlannedEnd, "until"},
+      {2 * second, 3 * second, RunResult::End::kTimeLimit, "timelimit"},
+  };
+  for (const Case& c : cases) {
+    std::FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    VirtualClock clock;
+    Machine machine(clock);
+    machine.SetTimeLimit(c.limit);
+    machine.SetPlannedEnd(c.planned_end);
+    machine.SetTrace(trace);
+    const RunResult result = machine.Run(WaitForAKeyForever);
+    EXPECT_EQ(result.end, c.end) << c.last_event;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(machine.Now(), std::min(c.limit, c.planned_end));
+    std::rewind(trace);
+    std::string last_line;
+    char line[256];
+    while (std::fgets(line, sizeof line, trace) != nullptr) last_line = line;
+    std::fclose(trace);
+    EXPECT_EQ(last_line.substr(last_line.find(' ') + 1), std::string(c.last_event) + "\n");
   }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "linux_host/recording/recording_format.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -86,15 +88,16 @@ class RecorderTest : public ::testing::Test {
     fs::remove_all(directory_);
     fs::create_directories(directory_);
     host::OpenedRecordings opened = host::OpenRecordings(
-        {Path("run.gif"), Path("run.apng"), Path("run.mp4"), Path("run.webm"), Path("run.png")},
+        {Target("run.gif"), Target("run.apng"), Target("run.mp4"), Target("run.webm"),
+         Target("run.png")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
     ASSERT_EQ(opened.error, std::nullopt);
     host::OpenedRecordings shot = host::OpenRecordings(
-        {Path("shot.png")},
+        {Target("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
     ASSERT_EQ(shot.error, std::nullopt);
     host::OpenedRecordings late = host::OpenRecordings(
-        {Path("late.gif"), Path("late.mp4")},
+        {Target("late.gif"), Target("late.mp4")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, kLateRetrace);
     ASSERT_EQ(late.error, std::nullopt);
 
@@ -119,6 +122,9 @@ class RecorderTest : public ::testing::Test {
   }
 
   static std::string Path(const std::string& name) { return (directory_ / name).string(); }
+  static host::RecordingTarget Target(const std::string& name) {
+    return {Path(name), host::RecordingFormatOf(name)};
+  }
   // The recording's length in refresh periods: every retrace and the final picture.
   static std::uint64_t Length() { return log_->pictures.size(); }
 
@@ -330,8 +336,9 @@ TEST(RecorderEndTest, ARunEndingAtARetraceStartEndsOnItsPicture) {
   const std::string gif_path = (folder / "run.gif").string();
   const std::string mp4_path = (folder / "run.mp4").string();
   host::OpenedRecordings opened = host::OpenRecordings(
-      {gif_path, mp4_path}, host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight},
-      1);
+      {{gif_path, host::RecordingFormatOf(gif_path)},
+       {mp4_path, host::RecordingFormatOf(mp4_path)}},
+      host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
   ASSERT_EQ(opened.error, std::nullopt);
   pc::VirtualClock clock;
   pc::Machine machine(clock);

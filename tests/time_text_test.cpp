@@ -31,6 +31,19 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       // A microsecond is 25.175 dots: rounded up, so that nothing arrives early.
       {"0.000001s", 26},
       {"0.000000001s", 1},
+      // Parts in ever smaller units, as the progress line shows times.
+      {"1m30s", 90 * kDotsPerSecond},
+      {"1h30m", 5400 * kDotsPerSecond},
+      {"1h09m", 4140 * kDotsPerSecond},
+      {"1h0m30s", 3630 * kDotsPerSecond},
+      {"2m0.5s", kDotsPerSecond * 241 / 2},
+      {"1s500ms", kDotsPerSecond * 3 / 2},
+      {"30s1m", std::nullopt},
+      {"1m1m", std::nullopt},
+      {"1.5m30s", std::nullopt},
+      {"1m30", std::nullopt},
+      {"1hm", std::nullopt},
+      {"m30s", std::nullopt},
       {"", std::nullopt},
       {"s", std::nullopt},
       {"5", std::nullopt},
@@ -46,6 +59,10 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       {"0.0000000001s", std::nullopt},
       {"99999999999999999999s", std::nullopt},
       {"999999999999h", std::nullopt},
+      // The whole hours fit in 64 bits of dots; with the fraction they do not.
+      {"203539049h", Dots{203539049} * 3600 * kDotsPerSecond},
+      {"203539049.9h", std::nullopt},
+      {"203539049h59m", std::nullopt},
   };
   for (const DurationCase& c : cases) {
     EXPECT_EQ(host_common::ParseDuration(c.text), c.dots) << c.text;

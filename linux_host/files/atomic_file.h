@@ -1,8 +1,13 @@
 // A file that appears only when it is complete: written under a temporary name
 // in the same folder and renamed over the real one at the end, so that a run
-// cut short leaves no file that looks whole. A device or pipe (/dev/stdout,
-// /dev/full) cannot be renamed over and is written in place.
+// cut short leaves no file that looks whole. It keeps the mode of the file it
+// replaces; a symbolic link is followed, and its target replaced. A device or
+// pipe (/dev/stdout, /dev/full, also through a link) cannot be renamed over and
+// is written in place, as is a file the user may write in a folder that takes
+// no new one.
 #pragma once
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -28,7 +33,9 @@ class AtomicFile {
 
  private:
   std::string path_;
+  std::string target_;  // the file `path_` names, a link followed
   std::string write_path_;
+  std::optional<mode_t> mode_;  // that of the file replaced
   bool temporary_ = false;
 };
 

@@ -15,15 +15,15 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
   return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
 }
 
-// The start of the encoder for `path`'s format: or nullptr with the error line.
-StartEncoder EncoderFor(const std::string& path, std::string& error) {
-  const RecordingFormat* format = RecordingFormatOf(path);
-  if (format == nullptr) {
-    error = CannotWrite(path, "unknown kind of file; name it " + RecordingExtensions());
+// The start of the encoder for `target`'s format, built in or the video
+// module's: or nullptr with the error line.
+StartEncoder EncoderFor(const RecordingTarget& target, std::string& error) {
+  if (target.format == nullptr) {
+    error = CannotWrite(target.path, "unknown kind of file; name it " + RecordingExtensions());
     return nullptr;
   }
-  if (format->start != nullptr) return format->start;
-  return VideoModuleEncoder(format->extension, error);
+  if (target.format->start != nullptr) return target.format->start;
+  return VideoModuleEncoder(target.format->extension, error);
 }
 
 }  // namespace
@@ -112,26 +112,26 @@ std::vector<std::string> Recorder::Errors() const {
   return lines;
 }
 
-OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
+OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,
                                 const RecordingSettings& settings, std::uint64_t first_retrace) {
   // Every encoder found first, so that a missing one is told before any file is made.
   std::vector<StartEncoder> starts;
-  for (const std::string& path : paths) {
+  for (const RecordingTarget& target : targets) {
     std::string error;
-    starts.push_back(EncoderFor(path, error));
+    starts.push_back(EncoderFor(target, error));
     if (starts.back() == nullptr) return {nullptr, error};
   }
   std::vector<Recording> recordings;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     Recording recording;
-    recording.file = std::make_unique<AtomicFile>(paths[i]);
+    recording.file = std::make_unique<AtomicFile>(targets[i].path);
     if (std::optional<std::string> error = recording.file->Create()) {
-      return {nullptr, CannotWrite(paths[i], *error)};
+      return {nullptr, CannotWrite(targets[i].path, *error)};
     }
     std::string error;
     recording.encoder =
         starts[i](EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
-    if (!recording.encoder) return {nullptr, CannotWrite(paths[i], error)};
+    if (!recording.encoder) return {nullptr, CannotWrite(targets[i].path, error)};
     recordings.push_back(std::move(recording));
   }
   return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};

@@ -14,6 +14,7 @@
 
 #include "linux_host/files/atomic_file.h"
 #include "linux_host/recording/recording_encoder.h"
+#include "linux_host/recording/recording_format.h"
 #include "pc/machine.h"
 #include "pc/when.h"
 
@@ -61,7 +62,7 @@ struct OpenedRecordings {
   std::unique_ptr<Recorder> recorder;
   std::optional<std::string> error;
 };
-OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
+OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,
                                 const RecordingSettings& settings, std::uint64_t first_retrace = 1);
 
 }  // namespace host

@@ -12,7 +12,7 @@ namespace {
 
 constexpr RecordingFormat kFormats[] = {
     {.extension = ".gif", .start = StartGifEncoder},
-    {.extension = ".mp4", .what = "H.264", .sized = true},
+    {.extension = ".mp4", .what = "H.264", .sized = true, .seeks = true},
     {.extension = ".webm", .what = "VP9", .sized = true},
     {.extension = ".apng", .what = "lossless", .start = StartApngEncoder},
     {.extension = ".png", .what = "one still", .still = true, .start = StartStillEncoder},
@@ -45,6 +45,21 @@ const RecordingFormat* RecordingFormatOf(std::string_view path) {
     if (format.extension == extension) return &format;
   }
   return nullptr;
+}
+
+const RecordingFormat* RecordingFormatNamed(std::string_view name) {
+  std::string extension = "." + std::string(name);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const RecordingFormat& format : kFormats) {
+    if (format.extension == extension) return &format;
+  }
+  return nullptr;
+}
+
+std::string RecordingFormatNames() {
+  std::vector<std::string> names;
+  for (const RecordingFormat& format : kFormats) names.emplace_back(format.extension.substr(1));
+  return Listed(names, "or");
 }
 
 std::string RecordingExtensions() {

@@ -16,13 +16,27 @@ struct RecordingFormat {
   std::string_view what;         // beside the extension in --help, e.g. "H.264"; may be empty
   bool sized = false;            // made at --record-size
   bool still = false;            // one picture, the one --shot picks
+  bool seeks = false;            // goes back in its file at the end, so not into a pipe
   StartEncoder start = nullptr;  // built into the program; else the video module's (video_module.h)
 };
 
 std::span<const RecordingFormat> RecordingFormats();
 
+// A file to record, and its format.
+struct RecordingTarget {
+  std::string path;
+  const RecordingFormat* format = nullptr;
+  friend bool operator==(const RecordingTarget&, const RecordingTarget&) = default;
+};
+
 // The format for `path` by its extension (in any case); nothing for others.
 const RecordingFormat* RecordingFormatOf(std::string_view path);
+
+// The format --record-format names: its extension without the dot, in any
+// case ("gif", "MP4"); nothing for others.
+const RecordingFormat* RecordingFormatNamed(std::string_view name);
+// "gif, mp4, webm, apng or png", for messages.
+std::string RecordingFormatNames();
 
 // ".gif, .mp4, .webm, .apng or .png", for messages.
 std::string RecordingExtensions();

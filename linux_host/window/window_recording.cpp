@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "linux_host/recording/recording_format.h"
 #include "linux_host/window/screenshot.h"
 
 namespace host {
@@ -36,7 +37,8 @@ void WindowRecording::Start(const pc::Machine& /*machine*/, std::uint64_t frame)
   std::error_code error;
   path_ = std::filesystem::absolute(name, error).string();
   if (error) path_ = name.string();
-  OpenedRecordings opened = OpenRecordings({path_}, RecordingSettings{}, frame);
+  OpenedRecordings opened =
+      OpenRecordings({{path_, RecordingFormatOf(path_)}}, RecordingSettings{}, frame);
   if (opened.error) {
     std::fprintf(stderr, "%s\n", opened.error->c_str());
     return;

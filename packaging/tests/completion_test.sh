@@ -32,7 +32,9 @@ offered() {
 cases=(
   "kobaltmuehle95 --ke|--key"
   "kobaltmuehle95 --headless --f|--frames --fullscreen"
-  "kobaltmuehle95 --headless --rec|--record --record-size --record-from"
+  "kobaltmuehle95 --headless --rec|--record --record-size --record-format --record-from"
+  "kobaltmuehle95 --record-format |gif mp4 webm apng png"
+  "kobaltmuehle95 --record-format w|webm"
   "kobaltmuehle95 --until |"
   "kobaltmuehle95 --refresh |vga host"
   "kobaltmuehle95 --aspect 4|4:3"

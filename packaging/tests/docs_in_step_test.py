@@ -77,6 +77,18 @@ def help_key_names():
     return names
 
 
+def help_window_keys():
+    """The keys that --help says the window keeps, before what it says of the terminal."""
+    text = subprocess.run([PROGRAM, "--help"], check=True, capture_output=True, text=True).stdout
+    window = text[text.index("In the window") : text.index("In the terminal")]
+    return set(re.findall(r"\b(?:Ctrl|Alt|Shift)\+\w+", window))
+
+
+def man_window_keys():
+    """The keys of the WINDOW section's entries."""
+    return set(re.findall(r"^\.B ((?:Ctrl|Alt|Shift)\+\w+)$", man_section("WINDOW"), re.MULTILINE))
+
+
 def man_modifiers():
     text = man_section("KEY NAMES")
     text = text[text.index("after any of the modifiers") :]
@@ -111,6 +123,10 @@ class DocumentationInStepTest(unittest.TestCase):
 
     def test_help_names_the_same_keys_as_the_man_page(self):
         self.assertEqual(sorted(help_key_names()), sorted(man_key_names()))
+
+    def test_help_names_the_window_keys_of_the_man_page(self):
+        self.assertEqual(help_window_keys(), man_window_keys())
+        self.assertTrue(man_window_keys())
 
     def test_program_takes_every_key_name_and_modifier(self):
         for name in completion_array("keys"):

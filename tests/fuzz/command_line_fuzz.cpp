@@ -12,6 +12,7 @@
 #include "host_common/key_names.h"
 #include "host_common/time_text.h"
 #include "linux_host/cli.h"
+#include "linux_host/run_checks.h"
 
 namespace {
 
@@ -59,8 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(!result.text.empty() && result.text.back() == '\n');
       break;
     case host::CommandLine::Action::kRun:
-      Require(!result.options.headless || !result.options.keys.empty());
+      Require(!result.options.headless || !result.options.keys.empty() || result.options.until);
       Require(result.options.time_limit > 0);
+      // Headless, every key and --until comes within the time limit.
+      if (result.options.headless) {
+        for (const host::ScheduledInput& key : result.options.keys) {
+          const std::optional<pc::Dots> arrival = host::ArrivalTime(key.when);
+          Require(arrival && *arrival < result.options.time_limit);
+        }
+        if (result.options.until) {
+          const std::optional<pc::Dots> until = host::ArrivalTime(*result.options.until);
+          Require(until && *until <= result.options.time_limit);
+        }
+      }
       break;
   }
   return 0;
