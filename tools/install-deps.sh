@@ -10,11 +10,13 @@ if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
   # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
   # runs intro.com in the DOS tests. The web page, which ./test.sh builds with
-  # emscripten: its tests run it in headless Chromium through selenium, and its
-  # trace program under Node.
+  # emscripten: its tests run it in three engines, headless Chromium through
+  # selenium, headless Firefox through its own Marionette protocol and WebKitGTK's
+  # MiniBrowser through selenium, and its trace program under Node.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox
-             emscripten chromium chromium-driver python3-selenium nodejs)
+             emscripten chromium chromium-driver python3-selenium firefox-esr
+             webkit2gtk-driver nodejs)
   # The install and package tests: CPack's .deb needs dpkg-shlibdeps (dpkg-dev);
   # lintian, desktop-file-validate, groff and man check what is installed.
   packages+=(dpkg-dev lintian desktop-file-utils groff-base man-db bsdextrautils file)
