@@ -40,13 +40,14 @@ def Kind(pid):
     """What a browser process is: Chromium's --type, Firefox's content process type, or
     the program's name."""
     with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-        arguments = cmdline.read().decode(errors="replace").split("\0")[:-1]
-    for argument in arguments:
-        if argument.startswith("--type="):
-            return argument[len("--type="):]
-    if "-contentproc" in arguments:
-        return "content " + arguments[-1]
-    return os.path.basename(arguments[0]) if arguments else "?"
+        # Chromium and Firefox rewrite theirs as one line with spaces.
+        words = cmdline.read().decode(errors="replace").replace("\0", " ").split()
+    for word in words:
+        if word.startswith("--type="):
+            return word[len("--type="):]
+    if "-contentproc" in words or "-isForBrowser" in words:
+        return "content " + words[-1]
+    return os.path.basename(words[0]) if words else "?"
 
 
 def CpuByKind(pids):

@@ -169,18 +169,31 @@ class SeleniumBrowser(Browser):
         driver.set_script_timeout(SCRIPT_TIMEOUT)
 
     def Open(self, url):
-        self.driver.get(url)
+        self.Checked(self.driver.get, url)
 
     def Script(self, script, *args):
-        return self.driver.execute_script(script, *args)
+        return self.Checked(self.driver.execute_script, script, *args)
 
     def Keys(self, *keys, modifier=None):
         from selenium.webdriver.remote.command import Command
-        self.driver.execute(Command.W3C_ACTIONS, {"actions": KeyActions(keys, modifier)})
-        self.driver.execute(Command.W3C_CLEAR_ACTIONS)
+        self.Checked(self.driver.execute, Command.W3C_ACTIONS,
+                     {"actions": KeyActions(keys, modifier)})
+        self.Checked(self.driver.execute, Command.W3C_CLEAR_ACTIONS)
 
     def Click(self, element_id):
-        self.driver.find_element("id", element_id).click()
+        self.Checked(lambda: self.driver.find_element("id", element_id).click())
+
+    def Checked(self, command, *args):
+        """`command`'s result; a failure as the browser's own words for it, if any."""
+        from selenium.common.exceptions import WebDriverException
+        try:
+            return command(*args)
+        except WebDriverException as error:
+            self.Explain(error)
+            raise
+
+    def Explain(self, error):
+        """Raises a plainer error than `error` where the browser's output tells one."""
 
     def Screenshot(self, path):
         self.driver.save_screenshot(path)
@@ -231,6 +244,7 @@ class WebKitGtk(SeleniumBrowser):
     name = "WebKitGTK"
     BINARY = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
     DRIVER = "/usr/bin/WebKitWebDriver"
+    CRASH = "WebProcess CRASHED"  # what MiniBrowser prints when the page's process dies
 
     def __init__(self, profile):
         Need(self.BINARY, "webkit2gtk-driver")
@@ -239,9 +253,16 @@ class WebKitGtk(SeleniumBrowser):
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.service import Service
         self.xvfb = Xvfb()
-        service = Service(self.DRIVER, env=Env(self.xvfb.display, HOME=profile,
-                                               XDG_CACHE_HOME=os.path.join(profile, "cache"),
-                                               XDG_DATA_HOME=os.path.join(profile, "data")))
+        os.makedirs(profile, exist_ok=True)
+        self.log = os.path.join(profile, "webkit.log")  # the driver's and browser's output
+        # Xvfb has no GPU: WebKit's DMA-BUF renderer then draws through software GL,
+        # at about 3 cores for the page, and its web process crashed in a plain page
+        # of a canvas redrawn at 70 Hz; the renderer without DMA-BUF draws it in 9%.
+        service = Service(self.DRIVER, log_path=self.log,
+                          env=Env(self.xvfb.display, HOME=profile,
+                                  XDG_CACHE_HOME=os.path.join(profile, "cache"),
+                                  XDG_DATA_HOME=os.path.join(profile, "data"),
+                                  WEBKIT_DISABLE_DMABUF_RENDERER="1"))
         service.start()
         options = webdriver.WebKitGTKOptions()
         options.binary_location = self.BINARY
@@ -266,6 +287,17 @@ class WebKitGtk(SeleniumBrowser):
                                  f"WebKitGTK's session did not start in {SESSION_TIMEOUT:.0f} s")
         started["driver"].set_window_rect(0, 0, *WINDOW)
         super().__init__(started["driver"], service)
+
+    def Explain(self, error):
+        with open(self.log, errors="replace") as log:
+            lines = log.read().splitlines()
+        if any(self.CRASH in line for line in lines):
+            # The web process's own last words (glibc's heap check, say) come before it.
+            said = [line for line in lines if line.strip() and "WARNING" not in line][-2:]
+            raise AssertionError(
+                "WebKitGTK's web process crashed, a fault of WebKitGTK rather than of the page "
+                "(a plain page that redraws a canvas at 70 Hz crashes it too); its last words: "
+                + (" | ".join(said) or "none")) from error
 
     def Quit(self):
         try:
