@@ -19,7 +19,7 @@ from common import Env, WaitFor, Xvfb
 ALT, CONTROL, ENTER, PAUSE = "\ue00a", "\ue009", "\ue007", "\ue00b"
 
 WINDOW = (1024, 800)
-SESSION_TIMEOUT = 60.0  # seconds for a browser to start
+START_TIMEOUT = 60.0  # seconds for a browser to start
 SCRIPT_TIMEOUT = 10.0  # seconds for a script in the page; a page that holds its thread fails
 ANSWER_TIMEOUT = 2 * SCRIPT_TIMEOUT  # seconds for Firefox to answer a command
 
@@ -239,7 +239,7 @@ class Chromium(SeleniumBrowser):
 
 class WebKitGtk(SeleniumBrowser):
     """WebKitGTK's MiniBrowser under an Xvfb of its own (it has no headless mode, and
-    with no display its session never starts)."""
+    with no display it never answers)."""
 
     name = "WebKitGTK"
     BINARY = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -278,13 +278,13 @@ class WebKitGtk(SeleniumBrowser):
 
         thread = threading.Thread(target=Start, daemon=True)
         thread.start()
-        thread.join(SESSION_TIMEOUT)
+        thread.join(START_TIMEOUT)
         if "driver" not in started:
             service.stop()
             self.xvfb.stop()
-            raise AssertionError(f"WebKitGTK's session did not start: {started.get('error')}"
+            raise AssertionError(f"WebKitGTK did not start: {started.get('error')}"
                                  if "error" in started else
-                                 f"WebKitGTK's session did not start in {SESSION_TIMEOUT:.0f} s")
+                                 f"WebKitGTK did not start in {START_TIMEOUT:.0f} s")
         started["driver"].set_window_rect(0, 0, *WINDOW)
         super().__init__(started["driver"], service)
 
@@ -402,7 +402,7 @@ class Firefox(Browser):
             stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             port = WaitFor("Firefox's Marionette port", lambda: ReadPort(port_file),
-                           SESSION_TIMEOUT)
+                           START_TIMEOUT)
             self.marionette = Marionette(port)
             self.marionette.Call("WebDriver:NewSession", {"capabilities": {}})
             self.marionette.Call("WebDriver:SetTimeouts", {"script": int(SCRIPT_TIMEOUT * 1000)})
