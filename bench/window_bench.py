@@ -31,28 +31,12 @@ import sys
 import tempfile
 import time
 
-SCREEN = (1280, 1024)
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from common import SCREEN, Env, Xvfb  # noqa: E402
+
 STARTUP_RUNS = 5
 SCROLLER_START = 1.5  # seconds after the start: the flash is over, the text scrolls
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def StartXvfb():
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-         "-nolisten", "tcp", "-br", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        return process, ":" + pipe.readline().strip()
-
-
-def Env(display, **extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    env["DISPLAY"] = display
-    env.update(extra)
-    return env
 
 
 def CpuSeconds(pid):
@@ -210,7 +194,8 @@ def main():
     args = parser.parse_args()
     intro = os.path.abspath(args.intro)
 
-    xvfb, display = StartXvfb()
+    xvfb = Xvfb()
+    display = xvfb.display
     figures, pacing = {}, None
     with tempfile.TemporaryDirectory() as tmp:
         try:
@@ -223,11 +208,10 @@ def main():
                 for _ in range(args.runs):
                     for name, (command, env) in programs.items():
                         figures[name].append(
-                            Measure(command, env, display, xvfb.pid, args.seconds))
+                            Measure(command, env, display, xvfb.process.pid, args.seconds))
                 pacing = Pacing(intro, display, os.path.join(tmp, "trace"), args.seconds)
         finally:
-            xvfb.terminate()
-            xvfb.wait()
+            xvfb.stop()
 
     shown = [s * 1000 for s in startups if s is not None]
     print(f"first picture: median {statistics.median(shown):.0f} ms, "

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import unittest
 
-from web_browser import CHROMEDRIVER, CHROMIUM, PageServer, StartBrowser
+from web_browser import PageServer, StartBrowser
 
 INTRO = None
 
@@ -66,26 +66,22 @@ const [count, done] = [arguments[0], arguments[arguments.length - 1]];
 """
 
 
-def Need(path, package):
-    if not os.path.exists(path):
-        raise AssertionError(f"{path} is missing: install Debian's {package}")
-
-
 class ApngInBrowserTest(unittest.TestCase):
     def setUp(self):
-        Need(CHROMIUM, "chromium")
-        Need(CHROMEDRIVER, "chromium-driver")
         self.scratch = tempfile.mkdtemp(prefix="apng_browser_test.")
         self.served = os.path.join(self.scratch, "served")
         os.mkdir(self.served)
         with open(os.path.join(self.served, "intro.html"), "w") as page:
             page.write("<!DOCTYPE html><title>frames</title>")
         self.server = PageServer(self.served)
-        self.browser = StartBrowser(os.path.join(self.scratch, "profile"))
-        self.browser.set_script_timeout(120)
+        # A missing browser, driver or selenium fails here, naming the package.
+        self.browser = StartBrowser("chromium", os.path.join(self.scratch, "profile"))
+        # Decoding every frame takes longer than a page's script may.
+        self.driver = self.browser.driver
+        self.driver.set_script_timeout(120)
 
     def tearDown(self):
-        self.browser.quit()
+        self.browser.Quit()
         self.server.stop()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
@@ -95,8 +91,8 @@ class ApngInBrowserTest(unittest.TestCase):
                         os.path.join(self.served, "run.apng"), "--frames",
                         os.path.join(self.served, "frames")], check=True, timeout=120)
         frame_files = len(os.listdir(os.path.join(self.served, "frames")))
-        self.browser.get(self.server.url)
-        result = self.browser.execute_async_script(COMPARE_FRAMES, frame_files)
+        self.browser.Open(self.server.Url("intro.html"))
+        result = self.driver.execute_async_script(COMPARE_FRAMES, frame_files)
         self.assertIsInstance(result, list, result)
         count, repetitions, frames = result
         self.assertEqual(count, frame_files)

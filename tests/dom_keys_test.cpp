@@ -28,6 +28,7 @@ const KeyCase kKeyCases[] = {
     {"shifted letter", {.code = "KeyA", .key = "A", .shift = true}, Press('A', 0x1E)},
     {"caps lock letter", {.code = "KeyQ", .key = "Q"}, Press('Q', 0x10)},
     {"caps lock and shift", {.code = "KeyQ", .key = "q", .shift = true}, Press('q', 0x10)},
+    {"caps lock on the last letter", {.code = "KeyZ", .key = "Z"}, Press('Z', 0x2C)},
     {"placed by position, not by layout", {.code = "KeyZ", .key = "y"}, Press('z', 0x2C)},
     {"digit", {.code = "Digit1", .key = "1"}, Press('1', 0x02)},
     {"zero after nine", {.code = "Digit0", .key = "0"}, Press('0', 0x0B)},

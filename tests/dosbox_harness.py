@@ -22,6 +22,8 @@ import time
 
 from PIL import Image
 
+from common import WaitFor, Xvfb
+
 CYCLES = 20000  # fixed: emulated time does not depend on the host's speed
 STATUS_FILE = "STATUS.TXT"
 DONE_FILE = "DONE.TXT"
@@ -53,15 +55,6 @@ RUN.BAT
 """
 
 
-def WaitFor(what, condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-
-
 def RequireFile(path, what):
     if not os.path.isfile(path):
         raise AssertionError(f"{what} is missing: {path}")
@@ -76,25 +69,6 @@ def Batch(program, output):
     lines += [f"IF ERRORLEVEL {n} SET STATUS={n}" for n in range(256)]
     lines += [f"ECHO %STATUS% > {STATUS_FILE}", "PROBE.COM > AFTER.TXT", f"ECHO done > {DONE_FILE}"]
     return "\r\n".join(lines) + "\r\n"
-
-
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.stop()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        End(self.process)
 
 
 def End(process):

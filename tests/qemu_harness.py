@@ -37,7 +37,7 @@ import tempfile
 from PIL import Image
 
 import loader_floppy
-from dosbox_harness import WaitFor
+from common import WaitFor
 
 QEMU = "qemu-system-i386"
 # QMP's names of the keys the tests press.

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
-"""The one-file page intro.html in a real browser: Debian's Chromium, headless, driven
-through chromium-driver with selenium. The page comes from a server of the test's
-own on 127.0.0.1 (and once from a file:// address); its canvas is compared with
-the frames of a native headless run, its keys and break key end the run with the
-right status, and its pictures come at the VGA's 70 Hz.
+"""The one-file page intro.html in a real browser engine: Chromium (headless, through
+chromium-driver), Firefox (headless, through its Marionette protocol) or WebKitGTK
+(MiniBrowser under an Xvfb of its own, through WebKitWebDriver). The page comes
+from a server of the test's own on 127.0.0.1 (and once from a file:// address);
+its canvas is compared with the frames of a native headless run, its keys and
+break key end the run with the right status, its pictures come at the VGA's 70 Hz
+and catch up after the page was held busy, it fits tiny and narrow windows, and
+it reports no error.
 
-Usage: web_page_test.py PATH_TO_INTRO PATH_TO_INTRO_HTML
+Usage: web_page_test.py chromium|firefox|webkitgtk PATH_TO_INTRO PATH_TO_INTRO_HTML [CASE...]
 
-Needs chromium, chromium-driver, python3-selenium and python3-pil. A missing page,
-browser or driver fails the test with a message that says what is missing.
+Needs python3-pil and, for the engine: chromium, chromium-driver and
+python3-selenium; firefox-esr; or webkit2gtk-driver, xvfb and python3-selenium.
+A missing page, browser or driver fails the test with a message that says what is
+missing.
 """
 
 import base64
@@ -22,8 +27,10 @@ import unittest
 
 from PIL import Image
 
-from web_browser import CHROMEDRIVER, CHROMIUM, PageServer, StartBrowser
+from common import WaitFor
+from web_browser import ALT, CONTROL, ENTER, PAUSE, PageServer, ServedFolder, StartBrowser
 
+ENGINE = None
 INTRO = None
 PAGE = None
 
@@ -32,6 +39,9 @@ LOGO = (21, 35, 309, 137)  # left, top, right, bottom (exclusive) in mode 0x13
 BAND_TOP, BAND_ROWS = 185, 8
 SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
 FRAME_INTERVAL_MS = 449 * 800 / 25175  # 14.268 ms: 449 lines of 800 dots at 25.175 MHz
+
+# A page that shows the page in a frame whose size the test sets.
+FRAME = '<!doctype html><body style="margin: 0"><iframe id="frame" style="border: 0"></iframe>'
 
 # The canvas as the picture it shows: the centre of each pre-scaled pixel,
 # as RGB bytes in base64, with the picture's size.
@@ -50,11 +60,6 @@ for (let y = 0; y < height; ++y) {
 }
 return [btoa(bytes), IntroPage.runPictures];
 """
-
-
-def Need(path, package):
-    if not os.path.exists(path):
-        raise AssertionError(f"{path} is missing: install Debian's {package}")
 
 
 def NativeRun(key, status, folder):
@@ -81,44 +86,32 @@ class WebPageTest(unittest.TestCase):
         if not os.path.isfile(PAGE):
             raise AssertionError(f"{PAGE} is missing: build it first with "
                                  "`cmake --workflow --preset web`")
-        Need(CHROMIUM, "chromium")
-        Need(CHROMEDRIVER, "chromium-driver")
-        try:
-            import selenium  # noqa: F401
-        except ImportError as error:
-            raise AssertionError("selenium is missing: install Debian's python3-selenium") \
-                from error
         cls.scratch = tempfile.mkdtemp(prefix="web_page_test.")
-        served = os.path.join(cls.scratch, "served")
-        os.mkdir(served)
-        shutil.copy(PAGE, os.path.join(served, "intro.html"))
-        cls.server = PageServer(served)
+        cls.served = ServedFolder(PAGE, os.path.join(cls.scratch, "served"))
+        with open(os.path.join(cls.served, "frame.html"), "w") as frame:
+            frame.write(FRAME)
+        cls.server = PageServer(cls.served)
+        cls.url = cls.server.Url("intro.html")
         cls.native = NativeRun("10s:space", 0, os.path.join(cls.scratch, "space"))
         cls.native_break = NativeRun("3s:ctrl+break", 255, os.path.join(cls.scratch, "break"))
-        cls.browser = StartBrowser(os.path.join(cls.scratch, "profile"))
+        cls.browser = StartBrowser(ENGINE, os.path.join(cls.scratch, "profile"))
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.quit()
+        cls.browser.Quit()
         cls.server.stop()
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
+    def tearDown(self):
+        # Whatever a case did, the page reported no error (an uncaught one included).
+        self.assertEqual(self.Script("return window.PageErrors || []"), [], "the page's errors")
+
     def Open(self, url):
-        self.browser.get(url)
-        self.WaitFor("the first picture", lambda: self.Script("return IntroPage.frameTimes.length"))
+        self.browser.Open(url)
+        WaitFor("the first picture", lambda: self.Script("return IntroPage.frameTimes.length"))
 
     def Script(self, script, *args):
-        return self.browser.execute_script(script, *args)
-
-    def WaitFor(self, what, probe, timeout=15.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = probe()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}")
-            time.sleep(0.05)
+        return self.browser.Script(script, *args)
 
     def Settled(self, script):
         """What `script` returns once the page's layout has stopped changing."""
@@ -139,19 +132,8 @@ class WebPageTest(unittest.TestCase):
         picture, count = self.Script(READ_PICTURE, width, height)
         return base64.b64decode(picture), count
 
-    def Keys(self, *keys, modifier=None):
-        from selenium.webdriver.common.action_chains import ActionChains
-        actions = ActionChains(self.browser)
-        if modifier:
-            actions.key_down(modifier)
-        for key in keys:
-            actions.send_keys(key)
-        if modifier:
-            actions.key_up(modifier)
-        actions.perform()
-
     def ExitStatus(self):
-        self.WaitFor("the end of the run",
+        WaitFor("the end of the run",
                      lambda: self.Script("return IntroPage.exitStatus !== null"))
         return self.Script("return IntroPage.exitStatus")
 
@@ -177,7 +159,7 @@ class WebPageTest(unittest.TestCase):
                       f"{frames}")
 
     def test_picture_equals_the_native_frames(self):
-        self.Open(self.server.url)
+        self.Open(self.url)
         time.sleep(SCROLLER_WAIT)
         self.CheckScrollerPicture()
         # 4:3 on the page, the canvas a whole multiple of the picture.
@@ -189,12 +171,11 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual((size[0] % WIDTH, size[1] % HEIGHT), (0, 0))
 
     def test_keys_end_the_run_with_status_0(self):
-        from selenium.webdriver.common.keys import Keys
-        for name, keys, modifier in (("space", (" ",), None), ("ctrl+c", ("c",), Keys.CONTROL)):
+        for name, keys, modifier in (("space", (" ",), None), ("ctrl+c", ("c",), CONTROL)):
             with self.subTest(key=name):
-                self.Open(self.server.url)
+                self.Open(self.url)
                 time.sleep(SCROLLER_WAIT)
-                self.Keys(*keys, modifier=modifier)
+                self.browser.Keys(*keys, modifier=modifier)
                 self.assertEqual(self.ExitStatus(), 0)
                 self.assertIn("exit status 0", self.StatusText())
                 # The closing fade ran and text mode returned: an empty black screen.
@@ -202,10 +183,9 @@ class WebPageTest(unittest.TestCase):
                 self.assertEqual(final.strip(b"\0"), b"")
 
     def test_ctrl_pause_breaks_with_255_and_play_again_restarts(self):
-        from selenium.webdriver.common.keys import Keys
-        self.Open(self.server.url)
+        self.Open(self.url)
         time.sleep(SCROLLER_WAIT)
-        self.Keys(Keys.PAUSE, modifier=Keys.CONTROL)
+        self.browser.Keys(PAUSE, modifier=CONTROL)
         self.assertEqual(self.ExitStatus(), 255)
         self.assertIn("exit status 255", self.StatusText())
         # "^C" at the cursor on the graphics screen, as in the native run's last picture.
@@ -216,33 +196,55 @@ class WebPageTest(unittest.TestCase):
         self.assertEqual(Region(picture, *LOGO), Region(self.NativeScrolling(), *LOGO))
 
         shown = self.Script("return IntroPage.frameTimes.length")
-        self.browser.find_element("id", "again").click()
-        self.WaitFor("a new run", lambda: self.Script(
+        self.browser.Click("again")
+        WaitFor("a new run", lambda: self.Script(
             "return IntroPage.exitStatus === null && IntroPage.frameTimes.length > arguments[0]",
             shown + 10))
         time.sleep(SCROLLER_WAIT)
         self.CheckScrollerPicture()
 
-    def test_pictures_come_at_70_hz(self):
-        self.Open(self.server.url)
-        time.sleep(1.0)
+    def CheckPace(self, seconds):
+        """The pictures of the next `seconds` come at the VGA's 70 Hz. Firefox and WebKit
+        round performance.now() to whole milliseconds, so only the mean is exact."""
         first = self.Script("return IntroPage.frameTimes.length")
-        time.sleep(3.0)
+        time.sleep(seconds)
         times = self.Script("return IntroPage.frameTimes.slice(arguments[0])", first)
         intervals = [b - a for a, b in zip(times, times[1:])]
-        self.assertGreater(len(intervals), 150)
+        self.assertGreater(len(intervals), seconds * 1000 / FRAME_INTERVAL_MS * 0.9)
         mean = sum(intervals) / len(intervals)
         self.assertAlmostEqual(mean, FRAME_INTERVAL_MS, delta=0.2)
 
+    def test_pictures_come_at_70_hz(self):
+        self.Open(self.url)
+        time.sleep(1.0)
+        self.CheckPace(3.0)
+
+    def test_after_the_page_was_held_busy_it_keeps_pace_again(self):
+        self.Open(self.url)
+        time.sleep(SCROLLER_WAIT)
+        # The page's one thread kept for a second, as a slow machine or a debugger
+        # would: afterwards time goes on from there, at the same pace and in step.
+        self.Script("const end = performance.now() + 1000; while (performance.now() < end) {}")
+        time.sleep(0.2)
+        self.CheckPace(1.5)
+        self.CheckScrollerPicture()
+
+    def test_a_refused_full_screen_is_said_on_the_page(self):
+        self.Open(self.url)
+        # Asked for by no action of the user's: every engine refuses it.
+        self.Script("IntroPage.toggleFullscreen()")
+        WaitFor("the refusal on the page", lambda: "refused full screen" in self.StatusText())
+        self.assertIsNone(self.Script("return document.fullscreenElement"))
+        self.assertIsNone(self.Script("return IntroPage.exitStatus"))
+
     def test_full_screen_on_the_button_and_alt_enter(self):
-        from selenium.webdriver.common.keys import Keys
-        self.Open(self.server.url)
+        self.Open(self.url)
         full_screen = ("const s = document.getElementById('screen').getBoundingClientRect();"
                        "const f = document.fullscreenElement;"
                        "return [f ? f.id : null, s.left, s.top, s.width, s.height,"
                        "        innerWidth, innerHeight];")
-        self.browser.find_element("id", "fullscreen").click()
-        self.WaitFor("full screen", lambda: self.Script(full_screen)[0] == "stage")
+        self.browser.Click("fullscreen")
+        WaitFor("full screen", lambda: self.Script(full_screen)[0] == "stage")
         owner, left, top, width, height, screen_width, screen_height = self.Settled(full_screen)
         self.assertEqual(owner, "stage")
         # 4:3 and centred on the screen, as large as fits.
@@ -250,21 +252,80 @@ class WebPageTest(unittest.TestCase):
         self.assertAlmostEqual(left, (screen_width - width) / 2, delta=1)
         self.assertAlmostEqual(top, (screen_height - height) / 2, delta=1)
         self.assertTrue(abs(width - screen_width) <= 1 or abs(height - screen_height) <= 1)
-        self.Keys(Keys.ENTER, modifier=Keys.ALT)
-        self.WaitFor("the page again", lambda: self.Script(full_screen)[0] is None)
-        self.Keys(Keys.ENTER, modifier=Keys.ALT)
-        self.WaitFor("full screen again", lambda: self.Script(full_screen)[0] == "stage")
+        self.browser.Keys(ENTER, modifier=ALT)
+        WaitFor("the page again", lambda: self.Script(full_screen)[0] is None)
+        self.browser.Keys(ENTER, modifier=ALT)
+        WaitFor("full screen again", lambda: self.Script(full_screen)[0] == "stage")
         # Alt+Enter stays with the page: the intro did not see a key.
         self.assertIsNone(self.Script("return IntroPage.exitStatus"))
 
+    def Framed(self, width, height, sandbox=None):
+        """Opens the page in a frame of `width` x `height` CSS pixels: the viewport's
+        exact size in every engine. `sandbox`: the frame's sandbox attribute."""
+        self.browser.Open(self.server.Url("frame.html"))
+        self.Script("const frame = document.getElementById('frame');"
+                    "frame.style.width = arguments[0] + 'px';"
+                    "frame.style.height = arguments[1] + 'px';"
+                    "if (arguments[2] !== null) frame.setAttribute('sandbox', arguments[2]);"
+                    "frame.src = 'intro.html';", width, height, sandbox)
+        WaitFor("the framed page", lambda: self.Script(
+            "const frame = document.getElementById('frame').contentDocument;"
+            "return frame.URL.endsWith('intro.html') && frame.readyState === 'complete';"))
+
+    def test_the_picture_stays_visible_and_4_to_3_in_small_windows(self):
+        layout = ("const frame = document.getElementById('frame');"
+                  "const page = frame.contentDocument.documentElement;"
+                  "const r = page.querySelector('#screen').getBoundingClientRect();"
+                  "return [r.left, r.top, r.width, r.height, page.clientWidth,"
+                  "        frame.clientHeight, page.scrollWidth];")
+        for size in ((100, 80), (50, 600), (600, 50), (1024, 100)):
+            with self.subTest(viewport=size):
+                self.Framed(*size)
+                WaitFor("the first picture", lambda: self.Script(
+                    "return document.getElementById('frame').contentWindow"
+                    ".IntroPage.frameTimes.length"))
+                left, top, width, height, page_width, page_height, scroll_width = \
+                    self.Settled(layout)
+                self.assertLessEqual(scroll_width, page_width, "the page runs off sideways")
+                self.assertGreater(min(width, height), 0, "no picture")
+                self.assertLessEqual(abs(width * 3 - height * 4), 4, "not 4:3")
+                self.assertGreaterEqual(left, 0)
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(left + width, page_width)
+                self.assertLessEqual(top + height, page_height, "the picture is cut off")
+                self.assertGreaterEqual(max(width / page_width, height / page_height), 0.4,
+                                        "the picture is a small part of the window")
+                self.assertEqual(self.Script("return document.getElementById('frame')"
+                                             ".contentWindow.PageErrors"), [])
+
+    def test_without_javascript_the_page_says_so(self):
+        shown = "return document.getElementById('frame').contentDocument.body.innerText"
+        self.Framed(640, 480, sandbox="allow-same-origin")
+        text = self.Script(shown)
+        self.assertIn("allow JavaScript", text)
+        for unusable in ("Loading", "Full screen", "Play again"):
+            self.assertNotIn(unusable, text)
+        self.Framed(640, 480)
+        self.assertNotIn("allow JavaScript", self.Script(shown))
+
+    def test_asks_the_server_for_the_page_alone(self):
+        # A server of its own: a new origin, of which the browser remembers nothing.
+        server = PageServer(self.served)
+        try:
+            self.Open(server.Url("intro.html"))
+            time.sleep(1.0)
+            self.assertEqual(server.requests, ["/intro.html"])
+        finally:
+            server.stop()
+
     def test_plays_from_a_file_address(self):
-        self.Open("file://" + os.path.abspath(PAGE))
+        self.Open("file://" + os.path.join(self.served, "intro.html"))
         time.sleep(SCROLLER_WAIT)
         self.CheckScrollerPicture()
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    INTRO, PAGE = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    ENGINE, INTRO, PAGE = sys.argv[1:4]
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

@@ -23,8 +23,9 @@ import unittest
 
 from PIL import Image
 
+from common import SCREEN, Env, WaitFor, Xvfb
+
 INTRO = None
-SCREEN = (1280, 1024)
 # 4:3 on a 1280 x 1024 screen: three times 320 x 240.
 WINDOW = (960, 720)
 # Full screen: 4:3 across the whole width, black bars of 32 rows above and below.
@@ -33,35 +34,6 @@ BAND_TOP = 185
 BAND_ROWS = 8
 LOGO = (21, 35, 308, 136)  # left, top, right, bottom, inclusive
 SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
-
-
-class Xvfb:
-    def __init__(self, screen=SCREEN):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
-
-def Env(display, **extra):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    if display is not None:
-        env["DISPLAY"] = display
-    env.update(extra)
-    return env
 
 
 def Xdotool(display, *args, check=True):
@@ -92,18 +64,6 @@ def Geometry(display, window):
     x, y = map(int, re.search(r"Position: (\d+),(\d+)", out).groups())
     w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
     return x, y, w, h
-
-
-def WaitFor(what, probe, timeout=15.0):
-    """Polls `probe` until it gives something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 def Screenshot(display, path):

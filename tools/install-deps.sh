@@ -17,12 +17,14 @@ if [[ "${1:-}" == "--tests" ]]; then
   # runs intro.com in the DOS tests; QEMU with SeaBIOS too, from a boot floppy
   # that nasm assembles, and Bochs (its BIOS, VGA BIOS and terminal display)
   # times it. The web page, which ./test.sh builds with emscripten: its tests
-  # run it in headless Chromium through selenium, and its trace program under
-  # Node.
+  # run it in three engines, headless Chromium through selenium, headless
+  # Firefox through its own Marionette protocol and WebKitGTK's MiniBrowser
+  # through selenium, and its trace program under Node.
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox
              qemu-system-x86 seabios nasm bochs bochsbios vgabios bochs-term
-             emscripten chromium chromium-driver python3-selenium nodejs)
+             emscripten chromium chromium-driver python3-selenium firefox-esr
+             webkit2gtk-driver nodejs)
   # The install and package tests: desktop-file-validate, groff and man check
   # what is installed.
   packages+=("${package_tools[@]}" desktop-file-utils groff-base man-db bsdextrautils)

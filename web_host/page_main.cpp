@@ -5,19 +5,24 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "intro/run_intro.h"
 #include "pc/machine.h"
 #include "pc/picture_render.h"
+#include "web_host/changed_rows.h"
 #include "web_host/dom_keys.h"
 #include "web_host/paced_clock.h"
 #include "web_host/rgba_image.h"
 
 // The page's side, in the page's own script (web_host/page.html).
-EM_JS(void, PageShowPicture, (const std::uint8_t* rgba, int width, int height),
-      { IntroPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, PageShowPicture,
+      (const std::uint8_t* rgba, int width, int height, int first_row, int rows), {
+        IntroPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                              first_row, rows);
+      });
 EM_JS(void, PageShowPlaying, (), { IntroPage.showPlaying(); });
 EM_JS(void, PageShowEnd, (int status), { IntroPage.showEnd(status); });
 EM_JS(void, PageToggleFullscreen, (), { IntroPage.toggleFullscreen(); });
@@ -32,11 +37,20 @@ constexpr unsigned kReplayPollMs = 50;
 pc::Machine* playing = nullptr;
 bool replay_asked = false;
 
+// The picture on the page, and the next one: the page redraws the rows between the
+// first and the last that differ (while the text scrolls, the band's 8 rows).
+std::vector<std::uint8_t> shown_rgba;
+std::vector<std::uint8_t> next_rgba;
+
 void ShowPicture(const pc::Machine& machine) {
-  static std::vector<std::uint8_t> rgba;
   const pc::IndexedImage image = pc::RenderPicture(machine.TakePicture(), machine.rom());
-  IndexedToRgba(image, rgba);
-  PageShowPicture(rgba.data(), image.width, image.height);
+  IndexedToRgba(image, next_rgba);
+  const RowSpan changed =
+      next_rgba.size() == shown_rgba.size()
+          ? ChangedRows(shown_rgba, next_rgba, static_cast<std::size_t>(image.width) * 4)
+          : RowSpan{0, image.height};
+  PageShowPicture(next_rgba.data(), image.width, image.height, changed.first, changed.count);
+  shown_rgba.swap(next_rgba);
 }
 
 class PageScreen final : public pc::MachineObserver {

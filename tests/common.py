@@ -1,0 +1,57 @@
+"""What the Python tests and benchmarks share: waiting for a condition with a time
+limit, an X server (Xvfb) of their own, and a child's environment on it."""
+
+import os
+import subprocess
+import time
+
+SCREEN = (1280, 1024)
+
+
+def WaitFor(what, probe, timeout=15.0):
+    """Polls `probe` until it gives something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+class Xvfb:
+    """Xvfb on a display number it picks itself (-displayfd), with a black root."""
+
+    def __init__(self, screen=SCREEN):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=5)
+
+
+def Env(display, **extra):
+    """This process's environment on X display `display` (None: no display at all)."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    if display is not None:
+        env["DISPLAY"] = display
+    env.update(extra)
+    return env
