@@ -24,6 +24,13 @@ class HostRun {
   // Opens the --record files and starts their encoders; false, with the error
   // line printed, when one cannot be written.
   bool OpenRecordings();
+  // The recordings, for a caller that hands them the pictures itself (the
+  // window's recording thread); the machine then does not. Before MakeMachine;
+  // nullptr when there are none.
+  Recorder* HandOverRecordings() {
+    recordings_handed_over_ = true;
+    return recorder_.get();
+  }
   // The machine on `clock`, with the scheduled keys, the trace and the recordings.
   pc::Machine& MakeMachine(pc::Clock& clock);
   // After the run: false, with a line printed for each, when a recording failed.
@@ -36,6 +43,7 @@ class HostRun {
   const HostOptions& options_;
   TraceFile trace_;
   std::unique_ptr<Recorder> recorder_;
+  bool recordings_handed_over_ = false;
   std::unique_ptr<pc::Machine> machine_;
 };
 

@@ -35,16 +35,25 @@ void Recorder::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
   if (stopped_ || frame < first_retrace_) return;
   const std::uint64_t position = frame - first_retrace_;
   next_position_ = position + 1;
-  Offer(machine, RecordingMoment{.position = position,
-                                 .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
+  Offer([&machine] { return machine.TakePicture(); }, machine.rom(),
+        RecordingMoment{.position = position,
+                        .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
+}
+
+void Recorder::TakeRetrace(std::uint64_t frame, bool key_waiting, const pc::Picture& picture,
+                           const pc::Rom& rom) {
+  if (stopped_ || frame < first_retrace_) return;
+  const std::uint64_t position = frame - first_retrace_;
+  next_position_ = position + 1;
+  Offer([&picture] { return picture; }, rom,
+        RecordingMoment{.position = position, .key_waiting = key_waiting});
 }
 
 void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) {
   // A run stopped by a signal did not get to its end: its recordings would look
   // whole and be short, so they are dropped with their temporary files.
   if (result.end == pc::RunResult::End::kStopped) {
-    stopped_ = true;
-    recordings_.clear();
+    Drop();
     return;
   }
   Stop(machine);
@@ -52,8 +61,30 @@ void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result)
 
 void Recorder::Stop(const pc::Machine& machine) {
   if (stopped_) return;
+  Offer([&machine] { return machine.TakePicture(); }, machine.rom(),
+        RecordingMoment{.position = next_position_, .last = true});
+  Finish();
+}
+
+void Recorder::StopWith(const pc::Picture& picture, const pc::Rom& rom) {
+  if (stopped_) return;
+  Offer([&picture] { return picture; }, rom,
+        RecordingMoment{.position = next_position_, .last = true});
+  Finish();
+}
+
+std::vector<std::string> Recorder::Drop() {
+  std::vector<std::string> paths;
+  if (!stopped_) {
+    for (const Recording& recording : recordings_) paths.push_back(recording.file->path());
+  }
+  stopped_ = true;
+  recordings_.clear();
+  return paths;
+}
+
+void Recorder::Finish() {
   const std::uint64_t last = next_position_;
-  Offer(machine, RecordingMoment{.position = last, .last = true});
   stopped_ = true;
   for (Recording& recording : recordings_) {
     if (!recording.error) recording.error = recording.encoder->Finish(last + 1);
@@ -63,12 +94,12 @@ void Recorder::Stop(const pc::Machine& machine) {
   }
 }
 
-void Recorder::Offer(const pc::Machine& machine, const RecordingMoment& moment) {
+void Recorder::Offer(const TakePicture& take, const pc::Rom& rom, const RecordingMoment& moment) {
   std::optional<pc::Picture> picture;
   for (Recording& recording : recordings_) {
     if (recording.error || !recording.encoder->Wants(moment)) continue;
-    if (!picture) picture = machine.TakePicture();
-    recording.error = recording.encoder->Add(*picture, machine.rom(), moment);
+    if (!picture) picture = take();
+    recording.error = recording.encoder->Add(*picture, rom, moment);
   }
 }
 
