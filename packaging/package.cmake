@@ -13,18 +13,38 @@ endif()
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${INTRO_PACKAGE_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1995-style PC intro with a metal logo and a text scroller")
-set(CPACK_PACKAGE_DESCRIPTION
+set(CPACK_STRIP_FILES ON)
+
+# One package for each part of the install (packaging/CMakeLists.txt): the
+# player, and the video module, which is of use only to the player of its own
+# version. Each description's first line is its summary.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL player video)
+set(CPACK_DEBIAN_PLAYER_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME ${INTRO_VIDEO_PACKAGE})
+set(CPACK_DEBIAN_PLAYER_DESCRIPTION
+    "1995-style PC intro with a metal logo and a text scroller\n"
     "KobaltMuehlE 95 is a small intro as it was made for DOS in 1995: the screen\n"
     "flashes white and fades to black, a copper-to-rose metal logo appears in\n"
     "217 colours and a one-line text scroller runs beneath it at the VGA's\n"
     "70 Hz until a key is pressed.\n"
     "\n"
     "It runs on a stand-in PC of its own (VGA card, BIOS keyboard, ROM font),\n"
-    "in a window or headless on a virtual clock, which writes every frame as\n"
-    "a PNG picture and every port access to a trace file.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_STRIP_FILES ON)
+    "in a window or headless on a virtual clock, and records what the screen\n"
+    "showed as a GIF animation or a PNG still, every frame as a PNG picture\n"
+    "and every port access in a trace file; MP4 and WebM videos come with the\n"
+    "package ${INTRO_VIDEO_PACKAGE}. The package also holds intro.com, the same\n"
+    "intro as a real DOS program for a 386 with VGA, or for DOSBox.")
+set(CPACK_DEBIAN_VIDEO_DESCRIPTION
+    "MP4 and WebM recordings for the KobaltMuehlE 95 intro\n"
+    "The video module of ${PROJECT_NAME}: with it, --record FILE.mp4 records a\n"
+    "run as H.264 video and --record FILE.webm as VP9, at every retrace of the\n"
+    "VGA's 70 Hz, scaled as the window scales, through FFmpeg's libraries. The\n"
+    "player loads it only for such a recording, so that its other runs do\n"
+    "not load FFmpeg.")
+foreach(description CPACK_DEBIAN_PLAYER_DESCRIPTION CPACK_DEBIAN_VIDEO_DESCRIPTION)
+  string(JOIN "" ${description} ${${description}})
+endforeach()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian keeps its games section for programs in /usr/games; this one installs
@@ -32,9 +52,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PLAYER_PACKAGE_SUGGESTS ${INTRO_VIDEO_PACKAGE})
 if(INTRO_DOS_PROGRAM)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS dosbox)
+  string(APPEND CPACK_DEBIAN_PLAYER_PACKAGE_SUGGESTS ", dosbox")
 endif()
+# The module works only with the player it was built with (video_module.h).
+set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "${PROJECT_NAME} (= ${PROJECT_VERSION})")
 # Folders as Debian wants them, whatever the umask of whoever makes the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

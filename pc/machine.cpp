@@ -124,12 +124,10 @@ Picture Machine::TakePicture() const {
 
 std::uint8_t Machine::InPort(std::uint16_t port) {
   CheckStopRequest();
-  std::uint8_t value = 0xFF;  // what a port that no device answers reads
-  if (port == kVgaInputStatusPort) {
-    value = ReadInputStatus();  // the card's, through the polling model below
-  } else if (VgaDecodesPort(port)) {
-    value = VgaReadPort(vga_, port, clock_.Now());
-  }
+  // The input status goes through the polling model below; the card answers
+  // every other port itself, 0xFF for those that no device answers.
+  const std::uint8_t value =
+      port == kVgaInputStatusPort ? ReadInputStatus() : VgaReadPort(vga_, port, clock_.Now());
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "in %03x %02x", port, value);
   return value;
@@ -139,7 +137,7 @@ void Machine::OutPort(std::uint16_t port, std::uint8_t value) {
   CheckStopRequest();
   if (trace_ != nullptr) [[unlikely]]
     TraceLine(trace_, clock_.Now(), "out %03x %02x", port, value);
-  if (VgaDecodesPort(port)) VgaWritePort(vga_, port, value);
+  VgaWritePort(vga_, port, value);  // the card drops what no device takes
 }
 
 std::uint8_t Machine::PeekByte(std::uint16_t segment, std::uint16_t offset) {
@@ -356,14 +354,15 @@ void Machine::End(RunResult::End how, int status) {
 
 // Memory.
 
+// The ROM's segment here, every other one to the card, which answers its own
+// and reads 0 and drops writes elsewhere: each segment is compared once.
 std::uint8_t Machine::ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
-  if (VgaDecodesSegment(segment)) return VgaReadMemory(vga_, segment, offset);
   if (segment == kRomSegment) return RomRead(rom_, offset);
-  return 0;
+  return VgaReadMemory(vga_, segment, offset);
 }
 
 void Machine::WriteMemory(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  if (VgaDecodesSegment(segment)) VgaWriteMemory(vga_, segment, offset, value);
+  VgaWriteMemory(vga_, segment, offset, value);
 }
 
 }  // namespace pc

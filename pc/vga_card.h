@@ -51,15 +51,12 @@ void VgaWriteDacIndex(VgaCard& vga, std::uint8_t index);
 // the index moves on by one.
 void VgaWriteDacData(VgaCard& vga, std::uint8_t value);
 
-// The card's ports and memory, as the machine routes them. Inline: the fades
+// The card's ports and memory, as the machine hands them on: the card tells its
+// own ports and segments from others, each compared once. Inline: the fades
 // write the DAC's ports 65,536 times, and the scroller moves and pokes bytes
 // every frame.
 
-// The ports the card answers; the machine gives others to nobody.
-constexpr bool VgaDecodesPort(std::uint16_t port) {
-  return port == kVgaDacWriteIndexPort || port == kVgaDacDataPort || port == kVgaInputStatusPort;
-}
-// A write to one of the card's ports; writes to ports it does not emulate are dropped.
+// A write to a port; writes to ports the card does not emulate are dropped.
 inline void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value) {
   if (port == kVgaDacDataPort) {
     VgaWriteDacData(vga, value);
@@ -67,18 +64,15 @@ inline void VgaWritePort(VgaCard& vga, std::uint16_t port, std::uint8_t value) {
     VgaWriteDacIndex(vga, value);
   }
 }
-// A read of one of the card's ports at time `now`: port 0x3DA gives the retrace
-// bit; ports it does not emulate read 0xFF.
+// A read of a port at time `now`: port 0x3DA gives the retrace bit; ports the
+// card does not emulate read 0xFF.
 constexpr std::uint8_t VgaReadPort(const VgaCard& /*vga*/, std::uint16_t port, Dots now) {
   if (port != kVgaInputStatusPort) return 0xFF;
   return InRetrace(now) ? kVgaRetraceBit : 0;
 }
 
-// The segments of the card's memory.
-constexpr bool VgaDecodesSegment(std::uint16_t segment) {
-  return segment == kVgaGraphicsSegment || segment == kVgaTextSegment;
-}
-// Text memory past its 32 KiB reads 0 and drops writes.
+// Memory at segments 0xA000 and 0xB800; text memory past its 32 KiB, and any
+// other segment, reads 0 and drops writes.
 inline std::uint8_t VgaReadMemory(const VgaCard& vga, std::uint16_t segment, std::uint16_t offset) {
   if (segment == kVgaGraphicsSegment) return vga.graphics_memory[offset];
   if (segment == kVgaTextSegment && offset < vga.text_memory.size()) {

@@ -227,21 +227,19 @@ TEST_F(VgaCardTest, DacPortsSetAColourAsTheDirectCallsDo) {
 }
 
 // Only the write index, the data port and the input status belong to the card
-// here; the read index (0x3C7) and the PEL mask (0x3C6) are not emulated.
-TEST_F(VgaCardTest, CardDecodesOnlyItsEmulatedPorts) {
-  const struct {
-    std::uint16_t port;
-    bool decoded;
-  } cases[] = {{0x3C6, false}, {0x3C7, false}, {0x3C8, true}, {0x3C9, true},
-               {0x3D4, false}, {0x3DA, true},  {0x60, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(VgaDecodesPort(c.port), c.decoded) << std::hex << c.port;
-  }
+// here; the read index (0x3C7) and the PEL mask (0x3C6) are not emulated, and
+// other devices' ports are handed to the card too: writes to them change
+// nothing, reads give 0xFF.
+TEST_F(VgaCardTest, CardTakesOnlyItsEmulatedPorts) {
   WriteColour(0, {9, 9, 9});
-  VgaWritePort(*vga_, 0x3C6, 0x00);
-  VgaWritePort(*vga_, 0x3C7, 0x00);
-  EXPECT_EQ(Colour(0), (Rgb{9, 9, 9}));
+  const VgaCard before = *vga_;
+  for (const std::uint16_t port : {0x3C6, 0x3C7, 0x3D4, 0x3DB, 0x60, 0xFFFF}) {
+    VgaWritePort(*vga_, port, 0x00);
+    EXPECT_EQ(VgaReadPort(*vga_, port, RetraceStartTime(1)), 0xFF) << std::hex << port;
+  }
+  EXPECT_EQ(vga_->dac, before.dac);
   EXPECT_EQ(vga_->dac_write_index, 1);
+  EXPECT_EQ(vga_->dac_component, before.dac_component);
   EXPECT_EQ(VgaReadPort(*vga_, 0x3C9, 0), 0xFF);
 }
 
@@ -271,7 +269,14 @@ TEST_F(VgaCardTest, MemoryOfBothSegmentsAndNothingPastTheTextMemory) {
   EXPECT_EQ(VgaReadMemory(*vga_, 0xA000, 0xFFFF), 7);
   EXPECT_EQ(VgaReadMemory(*vga_, 0xB800, 0x7FFF), 8);
   EXPECT_EQ(VgaReadMemory(*vga_, 0xB800, 0x8000), 0);
-  EXPECT_FALSE(VgaDecodesSegment(0xF000));
+  // Other segments are handed to the card too: it drops writes, reads 0.
+  const VgaCard before = *vga_;
+  for (const std::uint16_t segment : {0x0000, 0x9FFF, 0xA001, 0xB000, 0xF000}) {
+    VgaWriteMemory(*vga_, segment, 0x0010, 5);
+    EXPECT_EQ(VgaReadMemory(*vga_, segment, 0x0010), 0) << std::hex << segment;
+  }
+  EXPECT_EQ(vga_->graphics_memory, before.graphics_memory);
+  EXPECT_EQ(vga_->text_memory, before.text_memory);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the intro need,
-# leaving alone those already installed. Usage: tools/install-deps.sh [--tests | --checks]
+# leaving alone those already installed.
+# Usage: tools/install-deps.sh [--tests | --package | --checks]
+# --package: what making the .deb needs beside the build (the package workflow).
 # --checks: clang with libFuzzer for the fuzz targets (tools/fuzz.sh) and valgrind.
 set -euo pipefail
 
+# CPack's .deb: dpkg-shlibdeps (dpkg-dev) finds its dependencies, file tells
+# its binaries from its data; lintian checks it.
+package_tools=(dpkg-dev file lintian)
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
           libcli11-dev libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--tests" ]]; then
@@ -15,9 +20,11 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
              clang-format python3 python3-pil fonts-dejavu-core dosbox
              emscripten chromium chromium-driver python3-selenium nodejs)
-  # The install and package tests: CPack's .deb needs dpkg-shlibdeps (dpkg-dev);
-  # lintian, desktop-file-validate, groff and man check what is installed.
-  packages+=(dpkg-dev lintian desktop-file-utils groff-base man-db bsdextrautils file)
+  # The install and package tests: desktop-file-validate, groff and man check
+  # what is installed.
+  packages+=("${package_tools[@]}" desktop-file-utils groff-base man-db bsdextrautils)
+elif [[ "${1:-}" == "--package" ]]; then
+  packages+=("${package_tools[@]}")
 elif [[ "${1:-}" == "--checks" ]]; then
   packages+=(clang libclang-rt-14-dev valgrind)
 fi

@@ -1,4 +1,5 @@
-// Writing an pc::IndexedImage as an 8-bit palette PNG, made for speed over size.
+// Writing a pc::IndexedImage as an 8-bit palette PNG file, with the encoder of
+// --frames (frame_png_encoder.h), through a temporary name.
 #pragma once
 
 #include <optional>

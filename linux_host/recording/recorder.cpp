@@ -2,6 +2,7 @@
 
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
+#include "linux_host/recording/video_module.h"
 #include "pc/keyboard_buffer.h"
 
 namespace host {
@@ -12,18 +13,15 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
   return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
 }
 
-// Makes the encoder for `path`, whose file `recording.file` holds: the reason
-// when the encoder cannot start. Positions count from `first_retrace`.
-std::optional<std::string> StartRecording(const std::string& path,
-                                          const RecordingSettings& settings,
-                                          std::uint64_t first_retrace, Recording& recording) {
+// The start of the encoder for `path`'s format: or nullptr with the error line.
+StartEncoder EncoderFor(const std::string& path, std::string& error) {
   const RecordingFormat* format = RecordingFormatOf(path);
-  if (format == nullptr) return "unknown kind of file; name it " + RecordingExtensions();
-  std::string error;
-  recording.encoder =
-      format->start(EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
-  if (!recording.encoder) return error;
-  return std::nullopt;
+  if (format == nullptr) {
+    error = CannotWrite(path, "unknown kind of file; name it " + RecordingExtensions());
+    return nullptr;
+  }
+  if (format->start != nullptr) return format->start;
+  return VideoModuleEncoder(format->extension, error);
 }
 
 }  // namespace
@@ -113,13 +111,24 @@ std::vector<std::string> Recorder::Errors() const {
 
 OpenedRecordings OpenRecordings(const std::vector<std::string>& paths,
                                 const RecordingSettings& settings, std::uint64_t first_retrace) {
-  std::vector<Recording> recordings;
+  // Every encoder found first, so that a missing one is told before any file is made.
+  std::vector<StartEncoder> starts;
   for (const std::string& path : paths) {
+    std::string error;
+    starts.push_back(EncoderFor(path, error));
+    if (starts.back() == nullptr) return {nullptr, error};
+  }
+  std::vector<Recording> recordings;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
     Recording recording;
-    recording.file = std::make_unique<AtomicFile>(path);
-    std::optional<std::string> error = recording.file->Create();
-    if (!error) error = StartRecording(path, settings, first_retrace, recording);
-    if (error) return {nullptr, CannotWrite(path, *error)};
+    recording.file = std::make_unique<AtomicFile>(paths[i]);
+    if (std::optional<std::string> error = recording.file->Create()) {
+      return {nullptr, CannotWrite(paths[i], *error)};
+    }
+    std::string error;
+    recording.encoder =
+        starts[i](EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
+    if (!recording.encoder) return {nullptr, CannotWrite(paths[i], error)};
     recordings.push_back(std::move(recording));
   }
   return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};

@@ -5,16 +5,15 @@
 
 #include "linux_host/recording/gif_recorder.h"
 #include "linux_host/recording/still_recorder.h"
-#include "linux_host/recording/video_recorder.h"
 
 namespace host {
 namespace {
 
 constexpr RecordingFormat kFormats[] = {
     {.extension = ".gif", .start = StartGifEncoder},
-    {.extension = ".mp4", .what = "H.264", .sized = true, .start = StartMp4Encoder},
-    {.extension = ".webm", .what = "VP9", .sized = true, .start = StartWebmEncoder},
-    {.extension = ".apng", .what = "lossless", .start = StartApngEncoder},
+    {.extension = ".mp4", .what = "H.264", .sized = true},
+    {.extension = ".webm", .what = "VP9", .sized = true},
+    {.extension = ".apng", .what = "lossless"},
     {.extension = ".png", .what = "one still", .still = true, .start = StartStillEncoder},
 };
 

@@ -12,11 +12,11 @@
 namespace host {
 
 struct RecordingFormat {
-  std::string_view extension;  // ".gif", in lower case
-  std::string_view what;       // beside the extension in --help, e.g. "H.264"; may be empty
-  bool sized = false;          // made at --record-size
-  bool still = false;          // one picture, the one --shot picks
-  StartEncoder start = nullptr;
+  std::string_view extension;    // ".gif", in lower case
+  std::string_view what;         // beside the extension in --help, e.g. "H.264"; may be empty
+  bool sized = false;            // made at --record-size
+  bool still = false;            // one picture, the one --shot picks
+  StartEncoder start = nullptr;  // built into the program; else the video module's (video_module.h)
 };
 
 std::span<const RecordingFormat> RecordingFormats();

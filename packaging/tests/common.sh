@@ -10,9 +10,12 @@ fail() {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# install_build BUILD_DIR DESTDIR: `cmake --install` with prefix /usr under DESTDIR.
+# install_build BUILD_DIR DESTDIR [PART]: `cmake --install` with prefix /usr
+# under DESTDIR; only PART (player or video) when given.
 install_build() {
-  DESTDIR=$2 cmake --install "$1" --prefix /usr >"$scratch/install.log" 2>&1 ||
+  local part=()
+  if [[ -n ${3:-} ]]; then part=(--component "$3"); fi
+  DESTDIR=$2 cmake --install "$1" --prefix /usr "${part[@]}" >"$scratch/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$scratch/install.log")"
 }
 
@@ -22,12 +25,18 @@ require_dos_program() {
   [[ -z $1 || -f $1 ]] || fail "no $1 to install: build it first (cmake --workflow --preset dos)"
 }
 
-# expected_files DOS_PROGRAM: the files of an install under prefix /usr, sorted;
-# intro.com among them when the build installs one.
+# expected_files PART DOS_PROGRAM LIBDIR: the files of PART (player, video or
+# all) under prefix /usr, sorted: intro.com among the player's when the build
+# installs one, the video module in the build's LIBDIR.
 expected_files() {
+  local here
+  here=$(dirname "${BASH_SOURCE[0]}")
   {
-    cat "$(dirname "${BASH_SOURCE[0]}")/installed-files.txt"
-    if [[ -n $1 ]]; then echo usr/share/kobaltmuehle95/intro.com; fi
+    if [[ $1 != video ]]; then
+      cat "$here/installed-files.txt"
+      if [[ -n $2 ]]; then echo usr/share/kobaltmuehle95/intro.com; fi
+    fi
+    if [[ $1 != player ]]; then sed "s|^LIBDIR/|usr/$3/|" "$here/installed-files-video.txt"; fi
   } | LC_ALL=C sort
 }
 
