@@ -495,15 +495,23 @@ class WindowTest(XvfbTest):
     def test_a_recording_leaves_the_intros_timing_as_it_is(self):
         # Runs without and with a recording, taken in turns, each stage at its best
         # so far: the machine's load makes a wait late now and then, never early,
-        # so the runs go on (up to five of each) until the best are within 1 ms.
-        # An encoder on the intro's own thread adds a quarter of a second to the
-        # flash alone.
+        # so the runs go on (up to five of each) until the best with a recording
+        # is within 1 ms of the best without, or within the spread the runs
+        # without show among themselves (the fade's 64 steps of 1,024 port writes
+        # take 0.2 ms a step longer on some of the machine's cores). An encoder on
+        # the intro's own thread adds a quarter of a second to the flash alone.
         recorded = os.path.join(self.tmp.name, "timing.mp4")
-        best = {}
+        runs = {"without": [], "recording": []}
 
         def Slower():
-            return [stage for stage, ms in best["without"].items()
-                    if best["recording"][stage] > ms + 1.0]
+            best = {name: {stage: min(times[stage] for times in series)
+                           for stage in series[0]} for name, series in runs.items()}
+            slower = []
+            for stage, ms in best["without"].items():
+                spread = max(times[stage] for times in runs["without"]) - ms
+                if best["recording"][stage] > ms + max(1.0, spread):
+                    slower.append((stage, best["recording"][stage], ms, spread))
+            return slower
 
         for run in range(5):
             for name, args in (("without", ()), ("recording", ("--record", recorded))):
@@ -513,13 +521,11 @@ class WindowTest(XvfbTest):
                 self.Key(window, "space")
                 status, _, err = self.Finish(process, timeout=60)
                 self.assertEqual(status, 0, err)
-                times = StageTimes(self.Trace(os.path.basename(trace)))
-                best[name] = {stage: min(ms, best.get(name, times)[stage])
-                              for stage, ms in times.items()}
+                runs[name].append(StageTimes(self.Trace(os.path.basename(trace))))
             self.assertGreater(os.path.getsize(recorded), 0)
             if not Slower():
                 break
-        self.assertEqual(Slower(), [], best)
+        self.assertEqual(Slower(), [], runs)
 
     def test_refresh_host_runs_a_frame_per_host_refresh(self):
         # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.
