@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kMaxScale = 16;
 constexpr int kMinRecordSide = 16;
-constexpr int kMaxRecordSide = 7680;
+// The largest video a recording's memory stays within 1 GB at.
+constexpr int kMaxRecordSide = 2560;
 
 // What the user typed, before it is checked.
 struct RawArguments {
@@ -73,7 +74,9 @@ std::optional<std::string> CheckScheduledKey(const std::string& text, ScheduledI
 
 // Checks --record-size WxH: even sides, as 4:2:0 video needs.
 std::optional<std::string> ParseRecordSize(const std::string& text, HostOptions& options) {
-  const std::string problem = "expected an even width and height from 16 to 7680, e.g. 1280x960";
+  const std::string problem = "expected an even width and height from " +
+                              std::to_string(kMinRecordSide) + " to " +
+                              std::to_string(kMaxRecordSide) + ", e.g. 1280x960";
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return BadValue("--record-size", text, problem);
   int sides[2] = {0, 0};

@@ -32,7 +32,7 @@ pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
   machine_ = std::make_unique<pc::Machine>(clock);
   for (const ScheduledInput& key : options_.keys) machine_->ScheduleInput(key.when, key.input);
   machine_->SetTrace(trace_ ? trace_->stream() : nullptr);
-  if (recorder_) machine_->AddObserver(recorder_.get());
+  if (recorder_ && !recordings_handed_over_) machine_->AddObserver(recorder_.get());
   return *machine_;
 }
 

@@ -25,6 +25,13 @@ class HostRun {
   // Opens the --record files and starts their encoders; false, with the error
   // line printed, when one cannot be written.
   bool OpenRecordings();
+  // The recordings, for a caller that hands them the pictures itself (the
+  // window's recording thread); the machine then does not. Before MakeMachine;
+  // nullptr when there are none.
+  Recorder* HandOverRecordings() {
+    recordings_handed_over_ = true;
+    return recorder_.get();
+  }
   // The machine on `clock`, with the scheduled keys, the trace and the recordings.
   pc::Machine& MakeMachine(pc::Clock& clock);
   // What a signal does, on the signal watcher's thread: as EndRunOnSignal; and
@@ -43,6 +50,7 @@ class HostRun {
   const HostOptions& options_;
   TraceFile trace_;
   std::unique_ptr<Recorder> recorder_;
+  bool recordings_handed_over_ = false;
   std::unique_ptr<pc::Machine> machine_;
   std::atomic<int> late_stop_status_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "linux_host/hosts.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/run_signals.h"
+#include "linux_host/window/lower_priority.h"
 #include "linux_host/window/sdl_display.h"
 #include "linux_host/window/window_loop.h"
 #include "linux_host/window/window_presenter.h"
@@ -67,7 +68,8 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   HostRun run(options);
   if (!run.OpenTrace()) return kFailureStatus;
-  if (!run.OpenRecordings()) return kFailureStatus;
+  // The encoders start their threads at the recordings' lower priority.
+  if (!OnLowerPriorityThread([&run] { return run.OpenRecordings(); })) return kFailureStatus;
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});
@@ -82,9 +84,10 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
 
   PictureMailbox mailbox;
   WindowFeed feed(mailbox);
+  Recorder* const recorder = run.HandOverRecordings();
   pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
-  WindowRecording recording;
+  WindowRecording recording(recorder, machine.rom());
   machine.AddObserver(&recording);
 
   pc::RunResult result;
@@ -93,11 +96,13 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   x11.OnConnectionLost([&] {
     machine.PowerOff();
     program_thread.join();
+    recording.Join();
     run_signals.Stop();
     run.CloseTrace();
   });
   RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording);
   program_thread.join();
+  recording.Join();
   result = run.Ended(result);
   run_signals.Stop();
   if (x11.WindowGone()) {
@@ -106,7 +111,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   }
 
   ReportStop(result);
-  const bool recorded = run.ReportRecordings();
+  const bool recorded = run.ReportRecordings() && !recording.FellBehind();
   if (!run.CloseTrace() || !recorded) return kFailureStatus;
   return result.status;
 }

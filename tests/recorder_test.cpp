@@ -11,22 +11,29 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host_common/key_names.h"
 #include "intro/run_intro.h"
+#include "linux_host/picture/picture_scaler.h"
 #include "linux_host/recording/recording_picture.h"
 #include "pc/clock.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/machine.h"
+#include "pc/picture_render.h"
 #include "pc/retrace.h"
+#include "pc/rom.h"
 #include "tests/support/apng_composer.h"
 #include "tools/logo_tables/png_reader.h"
 
@@ -395,6 +402,157 @@ TEST_F(RecorderTest, ApngFramesComposeByTheApngRulesToTheRunsOpaquePictures) {
     total_ms += apng.delays_ms[i];
   }
   EXPECT_EQ(total_ms, std::round(static_cast<double>(Length()) * 359'200 / 25'175));
+}
+
+// The run's picture at a retrace as the videos scale it (the window's scaling),
+// in 8-bit RGB at the video's size.
+std::vector<std::uint8_t> ScaledRgb(const pc::Picture& picture, const pc::Rom& rom) {
+  const pc::IndexedImage image = pc::RenderPicture(picture, rom);
+  host::PictureScaler scaler;
+  host::RowSet all;
+  all.set();
+  std::vector<std::uint32_t> scaled(kVideoWidth * kVideoHeight);
+  scaler.Scale(
+      host::PictureView{host::Size{image.width, image.height}, image.pixels.data(), &image.palette},
+      all, true, host::Size{kVideoWidth, kVideoHeight},
+      reinterpret_cast<std::uint8_t*>(scaled.data()), kVideoWidth * 4);
+  std::vector<std::uint8_t> rgb;
+  for (const std::uint32_t pixel : scaled) {
+    rgb.insert(rgb.end(),
+               {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                static_cast<std::uint8_t>(pixel)});
+  }
+  return rgb;
+}
+
+// The peak signal-to-noise ratio of `got` against `want` over rows
+// [top, bottom) of 8-bit RGB pictures kVideoWidth wide, in dB.
+double Psnr(const std::vector<std::uint8_t>& want, const std::vector<std::uint8_t>& got, int top,
+            int bottom) {
+  double squares = 0;
+  const std::size_t begin = static_cast<std::size_t>(top) * kVideoWidth * 3;
+  const std::size_t end = static_cast<std::size_t>(bottom) * kVideoWidth * 3;
+  for (std::size_t i = begin; i < end; ++i) {
+    const double difference = static_cast<double>(want[i]) - got[i];
+    squares += difference * difference;
+  }
+  const double mean = squares / static_cast<double>(end - begin);
+  return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The scroller's band in a 320 x 240 frame: rows 185 to 192 of 200, 1.2 times as far down.
+constexpr int kBandTop = 185 * 6 / 5;
+constexpr int kBandBottom = (193 * 6 + 4) / 5;
+
+// Every frame of the videos, decoded, shows the run's picture at its retrace as
+// the window scales it: the whole frame and the scroller's band alone within a
+// bound of noise.
+TEST_F(RecorderTest, VideoFramesShowTheRunsPictures) {
+  pc::Rom rom;
+  pc::RomInit(rom);
+  for (const char* name : {"run.mp4", "run.webm"}) {
+    SCOPED_TRACE(name);
+    Video video;
+    OpenVideo(Path(name), video);
+    if (HasFatalFailure()) return;
+    SwsContext* to_rgb =
+        sws_getContext(kVideoWidth, kVideoHeight, AV_PIX_FMT_YUV420P, kVideoWidth, kVideoHeight,
+                       AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    ASSERT_NE(to_rgb, nullptr);
+    std::vector<std::uint8_t> rgb(kVideoWidth * kVideoHeight * 3);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::uint64_t decoded = 0;
+    auto check = [&]() {
+      while (avcodec_receive_frame(video.codec, frame) == 0) {
+        ASSERT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+        const std::uint64_t position = static_cast<std::uint64_t>(av_rescale_q(
+            frame->best_effort_timestamp, video.stream->time_base, AVRational{359200, 25175000}));
+        ASSERT_LT(position, Length());
+        std::uint8_t* planes[1] = {rgb.data()};
+        const int strides[1] = {kVideoWidth * 3};
+        sws_scale(to_rgb, frame->data, frame->linesize, 0, kVideoHeight, planes, strides);
+        const std::vector<std::uint8_t> want = ScaledRgb(log_->raw[position], rom);
+        const double whole = Psnr(want, rgb, 0, kVideoHeight);
+        const double band = Psnr(want, rgb, kBandTop, kBandBottom);
+        EXPECT_GE(whole, 30.0) << "frame " << decoded << " at position " << position;
+        EXPECT_GE(band, 25.0) << "frame " << decoded << " at position " << position;
+        ++decoded;
+        av_frame_unref(frame);
+      }
+    };
+    while (av_read_frame(video.format, packet) >= 0) {
+      ASSERT_GE(avcodec_send_packet(video.codec, packet), 0);
+      av_packet_unref(packet);
+      check();
+      if (HasFatalFailure()) break;
+    }
+    avcodec_send_packet(video.codec, nullptr);
+    check();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    sws_freeContext(to_rgb);
+    EXPECT_EQ(decoded, Length());
+  }
+}
+
+// The MP4's index (moov) comes before its frames (mdat), so that a player can
+// start on a file that is still arriving.
+TEST_F(RecorderTest, Mp4HasItsIndexAtTheFront) {
+  std::ifstream file(Path("run.mp4"), std::ios::binary);
+  std::vector<std::string> boxes;
+  std::uint8_t header[8];
+  while (file.read(reinterpret_cast<char*>(header), sizeof header)) {
+    const std::uint32_t size =
+        (std::uint32_t{header[0]} << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    boxes.emplace_back(reinterpret_cast<const char*>(header + 4), 4);
+    ASSERT_GE(size, 8u) << boxes.back();
+    file.seekg(size - 8, std::ios::cur);
+  }
+  const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+  const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+  ASSERT_NE(moov, boxes.end());
+  ASSERT_NE(mdat, boxes.end());
+  EXPECT_LT(moov, mdat);
+}
+
+// The videos show the picture at 4:3 at every size, whatever a third of the
+// height comes to: a few frames at each, the smallest and largest sides among them.
+TEST(RecorderSizes, VideosAreShownAtFourToThreeAtEverySize) {
+  const fs::path directory =
+      fs::path(::testing::TempDir()) / ("recorder_sizes_" + std::to_string(getpid()));
+  fs::create_directories(directory);
+  const host::Size sizes[] = {{16, 16}, {18, 16}, {1000, 746}, {322, 244}, {2560, 16}, {16, 2560}};
+  for (const host::Size size : sizes) {
+    for (const char* extension : {".mp4", ".webm"}) {
+      const std::string path =
+          (directory / (std::to_string(size.width) + "x" + std::to_string(size.height) + extension))
+              .string();
+      SCOPED_TRACE(path);
+      host::OpenedRecordings opened = host::OpenRecordings(
+          {{path, host::RecordingFormatOf(path)}},
+          host::RecordingSettings{.width = size.width, .height = size.height}, 1);
+      ASSERT_EQ(opened.error, std::nullopt);
+      pc::VirtualClock clock;
+      pc::Machine machine(clock);
+      machine.SetTimeLimit(pc::kDotsPerSecond / 20);
+      machine.AddObserver(opened.recorder.get());
+      machine.Run(RunIntro);
+      ASSERT_TRUE(opened.recorder->Errors().empty());
+      Video video;
+      OpenVideo(path, video);
+      if (HasFatalFailure()) return;
+      const AVCodecParameters* parameters = video.stream->codecpar;
+      EXPECT_EQ(parameters->width, size.width);
+      EXPECT_EQ(parameters->height, size.height);
+      const AVRational shape =
+          av_mul_q(AVRational{parameters->width, parameters->height},
+                   video.stream->sample_aspect_ratio.num != 0 ? video.stream->sample_aspect_ratio
+                                                              : parameters->sample_aspect_ratio);
+      EXPECT_EQ(av_cmp_q(shape, AVRational{4, 3}), 0) << shape.num << "/" << shape.den;
+    }
+  }
+  fs::remove_all(directory);
 }
 
 // FFmpeg's decoder, too, shows every APNG frame as the run's picture at its retrace.

@@ -194,6 +194,19 @@ class WindowManager:
         self.process.wait(timeout=10)
 
 
+def StageTimes(lines):
+    """Milliseconds of the opening flash (its 64 steps), of 140 frames of the scroller
+    and of the closing fade, from a trace's lines."""
+    times = [int(line[0]) for line in lines]
+    events = [line[1] for line in lines]
+    waits = [i for i, event in enumerate(events) if event == "wait"]
+    flash_end = waits[63] + 1
+    retraces = [i for i, event in enumerate(events[flash_end:], flash_end) if event == "retrace"]
+    return {"flash": (times[flash_end] - times[waits[0]]) / 1000,
+            "scroller": (times[retraces[140]] - times[retraces[0]]) / 1000,
+            "fade": (times[waits[127] + 1] - times[waits[64]]) / 1000}
+
+
 def HeadlessFrames(directory, count):
     """The first `count` pictures of the intro, as the headless mode writes them, in RGB."""
     subprocess.run([INTRO, "--headless", "--key", f"f{count}:space", "--frames", directory],
@@ -438,6 +451,41 @@ class WindowTest(XvfbTest):
             self.assertEqual(gif.size, (320, 200))
             self.assertGreater(gif.n_frames, 20)
         self.assertEqual(sorted(os.listdir(folder)), sorted([os.path.basename(path), "whole.gif"]))
+
+    def test_a_recording_leaves_the_intros_timing_as_it_is(self):
+        # Runs without and with a recording, taken in turns, each stage at its best
+        # so far: the machine's load makes a wait late now and then, never early,
+        # so the runs go on (up to five of each) until the best with a recording
+        # is within 1 ms of the best without, or within the spread the runs
+        # without show among themselves (the fade's 64 steps of 1,024 port writes
+        # take 0.2 ms a step longer on some of the machine's cores). An encoder on
+        # the intro's own thread adds a quarter of a second to the flash alone.
+        recorded = os.path.join(self.tmp.name, "timing.mp4")
+        runs = {"without": [], "recording": []}
+
+        def Slower():
+            best = {name: {stage: min(times[stage] for times in series)
+                           for stage in series[0]} for name, series in runs.items()}
+            slower = []
+            for stage, ms in best["without"].items():
+                spread = max(times[stage] for times in runs["without"]) - ms
+                if best["recording"][stage] > ms + max(1.0, spread):
+                    slower.append((stage, best["recording"][stage], ms, spread))
+            return slower
+
+        for run in range(5):
+            for name, args in (("without", ()), ("recording", ("--record", recorded))):
+                trace = os.path.join(self.tmp.name, f"timing-{name}-{run}.trace")
+                process, window = self.Start("--trace", trace, *args)
+                time.sleep(3.0)
+                self.Key(window, "space")
+                status, _, err = self.Finish(process, timeout=60)
+                self.assertEqual(status, 0, err)
+                runs[name].append(StageTimes(self.Trace(os.path.basename(trace))))
+            self.assertGreater(os.path.getsize(recorded), 0)
+            if not Slower():
+                break
+        self.assertEqual(Slower(), [], runs)
 
     def test_refresh_host_runs_a_frame_per_host_refresh(self):
         # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.

@@ -35,17 +35,27 @@ void Recorder::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
   if (stopped_ || frame < first_retrace_) return;
   const std::uint64_t position = frame - first_retrace_;
   next_position_ = position + 1;
-  Offer(machine, RecordingMoment{.position = position,
-                                 .time = PositionTime(position),
-                                 .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
+  Offer([&machine] { return machine.TakePicture(); }, machine.rom(),
+        RecordingMoment{.position = position,
+                        .time = PositionTime(position),
+                        .key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0});
+}
+
+void Recorder::TakeRetrace(std::uint64_t frame, bool key_waiting, const pc::Picture& picture,
+                           const pc::Rom& rom) {
+  if (stopped_ || frame < first_retrace_) return;
+  const std::uint64_t position = frame - first_retrace_;
+  next_position_ = position + 1;
+  Offer([&picture] { return picture; }, rom,
+        RecordingMoment{
+            .position = position, .time = PositionTime(position), .key_waiting = key_waiting});
 }
 
 void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) {
   // A run stopped by a signal did not get to its end: its recordings would look
   // whole and be short, so they are dropped with their temporary files.
   if (result.end == pc::RunResult::End::kStopped) {
-    stopped_ = true;
-    recordings_.clear();
+    Drop();
     return;
   }
   Stop(machine);
@@ -53,8 +63,29 @@ void Recorder::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result)
 
 void Recorder::Stop(const pc::Machine& machine) {
   if (stopped_) return;
+  End(
+      machine.Now(), [&machine] { return machine.TakePicture(); }, machine.rom());
+}
+
+void Recorder::StopWith(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now) {
+  if (stopped_) return;
+  End(
+      now, [&picture] { return picture; }, rom);
+}
+
+std::vector<std::string> Recorder::Drop() {
+  std::vector<std::string> paths;
+  if (!stopped_) {
+    for (const Recording& recording : recordings_) paths.push_back(recording.file->path());
+  }
+  stopped_ = true;
+  recordings_.clear();
+  return paths;
+}
+
+void Recorder::End(pc::Dots now, const TakePicture& take, const pc::Rom& rom) {
   const pc::Dots start = pc::RetraceStartTime(first_retrace_);
-  if (machine.Now() < start) {
+  if (now < start) {
     stopped_ = true;
     for (Recording& recording : recordings_) {
       recording.encoder.reset();
@@ -64,11 +95,10 @@ void Recorder::Stop(const pc::Machine& machine) {
     }
     return;
   }
-  const pc::Dots now = machine.Now();
   // A run that ended at a retrace start ends on that retrace's picture.
   const bool again = next_position_ > 0 && now == start + PositionTime(next_position_ - 1);
   const std::uint64_t last = again ? next_position_ - 1 : next_position_;
-  Offer(machine,
+  Offer(take, rom,
         RecordingMoment{.position = last, .time = now - start, .last = true, .again = again});
   stopped_ = true;
   for (Recording& recording : recordings_) {
@@ -95,12 +125,12 @@ bool Recorder::Cancel() {
   return true;
 }
 
-void Recorder::Offer(const pc::Machine& machine, const RecordingMoment& moment) {
+void Recorder::Offer(const TakePicture& take, const pc::Rom& rom, const RecordingMoment& moment) {
   std::optional<pc::Picture> picture;
   for (Recording& recording : recordings_) {
     if (recording.error || !recording.encoder->Wants(moment)) continue;
-    if (!picture) picture = machine.TakePicture();
-    recording.error = recording.encoder->Add(*picture, machine.rom(), moment);
+    if (!picture) picture = take();
+    recording.error = recording.encoder->Add(*picture, rom, moment);
   }
 }
 

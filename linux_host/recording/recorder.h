@@ -1,11 +1,13 @@
 // --record: recordings of a run's pictures, each made by an encoder for its
 // format and written through an AtomicFile. A Recorder watches the machine on
-// the program's thread and hands each encoder the pictures it asks for, with
-// their place on the recording's timeline (recording_timeline.h).
+// the program's thread, or is handed the pictures by another thread (the
+// window's recording thread), and hands each encoder the pictures it asks for,
+// with their place on the recording's timeline (recording_timeline.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,12 +42,24 @@ class Recorder final : public pc::MachineObserver {
   // ends are written. False when they are in their places already.
   bool Cancel();
 
+  // The same from pictures handed over: `picture` is that of retrace start
+  // `frame`, or the last.
+  void TakeRetrace(std::uint64_t frame, bool key_waiting, const pc::Picture& picture,
+                   const pc::Rom& rom);
+  void StopWith(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now);
+  // Drops the recordings unfinished, with their temporary files, as after a
+  // signal: the paths of those that were going.
+  std::vector<std::string> Drop();
+
   // "intro: cannot write "x.gif": ..." for each failed recording; empty when all
   // were written.
   std::vector<std::string> Errors() const;
 
  private:
-  void Offer(const pc::Machine& machine, const RecordingMoment& moment);
+  using TakePicture = std::function<pc::Picture()>;
+  void Offer(const TakePicture& take, const pc::Rom& rom, const RecordingMoment& moment);
+  // The last picture, taken at `now`, then every recording finished.
+  void End(pc::Dots now, const TakePicture& take, const pc::Rom& rom);
 
   std::vector<Recording> recordings_;
   std::uint64_t first_retrace_;

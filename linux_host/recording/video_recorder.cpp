@@ -1,5 +1,7 @@
 #include "linux_host/recording/video_recorder.h"
 
+#include "linux_host/recording/video_pieces.h"
+
 namespace host {
 namespace {
 
@@ -13,10 +15,17 @@ constexpr LibavOption kH264Options[] = {
     // would each analyse every frame at half size first.
     {"x264-params", "mbtree=0:bframes=0:rc-lookahead=0:scenecut=0:weightp=0"},
 };
+// The fastest VP9 settings; the picture is mostly still, so that a static
+// threshold and no adaptive quantisation cost no quality and much time.
+// Without look-ahead an encoder holds a third less memory.
 constexpr LibavOption kVp9Options[] = {
-    {"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"},
-    {"tile-columns", "2"},    {"crf", "24"},     {"b", "0"},
+    {"deadline", "realtime"},   {"cpu-used", "8"}, {"row-mt", "1"},
+    {"tile-columns", "2"},      {"crf", "24"},     {"b", "0"},
+    {"tune-content", "screen"}, {"aq-mode", "0"},  {"static-thresh", "1000000"},
+    {"rc_lookahead", "0"},
 };
+// The index at the front, so that a player can start before the whole file is there.
+constexpr LibavOption kMp4MuxerOptions[] = {{"movflags", "+faststart"}};
 
 // A key frame every ten seconds.
 constexpr int kVideoKeyframeInterval = 10 * 70;
@@ -25,11 +34,12 @@ constexpr VideoCodec kMp4{.muxer = "mp4",
                           .encoder = "libx264",
                           .options = kH264Options,
                           .threaded = true,
-                          .keyframe_interval = kVideoKeyframeInterval};
+                          .keyframe_interval = kVideoKeyframeInterval,
+                          .muxer_options = kMp4MuxerOptions};
+// Made in pieces, each of which starts with a key frame (video_pieces.h).
 constexpr VideoCodec kWebm{.muxer = "webm",
                            .encoder = "libvpx-vp9",
                            .options = kVp9Options,
-                           .threaded = true,
                            .keyframe_interval = kVideoKeyframeInterval};
 
 std::unique_ptr<RecordingEncoder> StartScaled(const VideoCodec& codec, const EncoderStart& start,
@@ -72,7 +82,8 @@ std::unique_ptr<RecordingEncoder> StartMp4Encoder(const EncoderStart& start, std
 }
 
 std::unique_ptr<RecordingEncoder> StartWebmEncoder(const EncoderStart& start, std::string& error) {
-  return StartScaled(kWebm, start, error);
+  return PiecewiseEncoder::Open(kWebm, Size{start.settings.width, start.settings.height},
+                                start.path, error);
 }
 
 }  // namespace host

@@ -20,17 +20,22 @@ PictureChanges& PictureChanges::operator|=(const PictureChanges& other) {
   return *this;
 }
 
-bool PictureMailbox::Post(const pc::VgaCard& vga) {
+PictureChanges ChangesFrom(const pc::Picture& picture, const pc::VgaCard& vga) {
   PictureChanges changes;
   for (int y = 0; y < pc::kGraphicsHeight; ++y) {
-    if (std::memcmp(&vga.graphics_memory[RowStart(y)], &latest_.pixels[RowStart(y)],
+    if (std::memcmp(&vga.graphics_memory[RowStart(y)], &picture.pixels[RowStart(y)],
                     pc::kGraphicsWidth) != 0) {
       changes.rows.set(y);
     }
   }
-  changes.palette = vga.dac != latest_.dac;
-  changes.mode = vga.mode != latest_.mode;
-  changes.text = std::memcmp(vga.text_memory.data(), latest_.text.data(), latest_.text.size()) != 0;
+  changes.palette = vga.dac != picture.dac;
+  changes.mode = vga.mode != picture.mode;
+  changes.text = std::memcmp(vga.text_memory.data(), picture.text.data(), picture.text.size()) != 0;
+  return changes;
+}
+
+bool PictureMailbox::Post(const pc::VgaCard& vga) {
+  const PictureChanges changes = ChangesFrom(latest_, vga);
   if (!changes.Any()) return false;
 
   const std::lock_guard lock(mutex_);

@@ -23,6 +23,9 @@ struct PictureChanges {
   PictureChanges& operator|=(const PictureChanges& other);
 };
 
+// What `vga` shows that differs from `picture`.
+PictureChanges ChangesFrom(const pc::Picture& picture, const pc::VgaCard& vga);
+
 class PictureMailbox {
  public:
   // The intro's thread: takes in what `vga` shows now; false when nothing changed.

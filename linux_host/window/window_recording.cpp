@@ -1,62 +1,176 @@
 #include "linux_host/window/window_recording.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <string>
+#include <utility>
 
-#include "linux_host/recording/recording_format.h"
-#include "linux_host/window/screenshot.h"
+#include "linux_host/messages/program_name.h"
+#include "linux_host/window/lower_priority.h"
+#include "pc/keyboard_buffer.h"
 
 namespace host {
+namespace {
+
+constexpr std::size_t kRowBytes = pc::kGraphicsWidth;
+constexpr std::size_t kTextBytes = sizeof(pc::Picture::text);
+
+}  // namespace
+
+WindowRecording::WindowRecording(Recorder* run_recorder, const pc::Rom& rom)
+    : run_recorder_(run_recorder),
+      rom_(rom),
+      run_going_(run_recorder != nullptr),
+      thread_([this] { Work(); }) {}
+
+WindowRecording::~WindowRecording() {
+  Join();
+}
 
 void WindowRecording::OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) {
-  if (toggle_asked_.exchange(false)) {
-    if (recorder_) {
-      Stop(machine);
-    } else {
-      Start(machine, frame);
+  const bool toggle = toggle_asked_.exchange(false);
+  if (toggle) ++toggles_waiting_;
+  if (!run_going_ && !toggled_going_ && toggles_waiting_ == 0) {
+    in_step_ = false;
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    if (waiting_.size() >= kMaxWaiting) {
+      // The changes stay in the next picture handed over, measured against
+      // the last one that was.
+      behind_ = true;
+      if (toggle) {
+        --toggles_waiting_;
+        toggle_asked_ = true;
+      }
+      return;
     }
   }
-  if (recorder_) recorder_->OnRetraceStart(machine, frame);
+  Handover handover = Changes(machine);
+  handover.frame = frame;
+  handover.key_waiting = pc::KeyboardBufferCount(machine.keyboard()) > 0;
+  handover.toggle = toggle;
+  Push(std::move(handover));
 }
 
 void WindowRecording::OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) {
-  if (!recorder_) return;
-  if (result.end == pc::RunResult::End::kStopped) {
-    // Stopped by a signal: the recorder drops what it has.
-    recorder_->OnRunEnd(machine, result);
-    recorder_.reset();
-    return;
-  }
-  Stop(machine);
+  Handover handover = Changes(machine);
+  handover.kind =
+      result.end == pc::RunResult::End::kStopped ? Handover::Kind::kStopped : Handover::Kind::kEnd;
+  handover.time = machine.Now();
+  Push(std::move(handover));
 }
 
-void WindowRecording::Start(const pc::Machine& /*machine*/, std::uint64_t frame) {
-  std::filesystem::path name = ScreenshotFileName(std::chrono::system_clock::now());
-  name.replace_extension(".gif");
-  std::error_code error;
-  path_ = std::filesystem::absolute(name, error).string();
-  if (error) path_ = name.string();
-  OpenedRecordings opened =
-      OpenRecordings({{path_, RecordingFormatOf(path_)}}, RecordingSettings{}, frame);
-  if (opened.error) {
-    std::fprintf(stderr, "%s\n", opened.error->c_str());
-    return;
-  }
-  recorder_ = std::move(opened.recorder);
-  std::printf("recording %s (Ctrl+F7 stops)\n", path_.c_str());
-  std::fflush(stdout);
+void WindowRecording::Join() {
+  if (thread_.joinable()) thread_.join();
 }
 
-void WindowRecording::Stop(const pc::Machine& machine) {
-  recorder_->Stop(machine);
-  const std::vector<std::string> errors = recorder_->Errors();
-  recorder_.reset();
-  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
-  if (errors.empty()) {
-    std::printf("%s\n", path_.c_str());
-    std::fflush(stdout);
+WindowRecording::Handover WindowRecording::Changes(const pc::Machine& machine) {
+  const pc::VgaCard& vga = machine.vga();
+  Handover handover;
+  if (in_step_) {
+    handover.changes = ChangesFrom(sent_, vga);
+  } else {
+    handover.changes.rows.set();
+    handover.changes.palette = handover.changes.mode = handover.changes.text = true;
+    in_step_ = true;
   }
+  const PictureChanges& changes = handover.changes;
+  handover.rows.reserve(changes.rows.count() * kRowBytes);
+  for (int y = 0; y < pc::kGraphicsHeight; ++y) {
+    if (!changes.rows.test(y)) continue;
+    const std::uint8_t* row = &vga.graphics_memory[y * kRowBytes];
+    handover.rows.insert(handover.rows.end(), row, row + kRowBytes);
+    std::memcpy(&sent_.pixels[y * kRowBytes], row, kRowBytes);
+  }
+  if (changes.palette) handover.dac = sent_.dac = vga.dac;
+  handover.mode = sent_.mode = vga.mode;
+  if (changes.text) {
+    handover.text.assign(vga.text_memory.begin(), vga.text_memory.begin() + kTextBytes);
+    std::memcpy(sent_.text.data(), vga.text_memory.data(), kTextBytes);
+  }
+  return handover;
+}
+
+void WindowRecording::Push(Handover handover) {
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(handover));
+  }
+  handed_over_.notify_one();
+}
+
+void WindowRecording::Work() {
+  LowerThisThreadsPriority();
+  while (true) {
+    Handover handover;
+    bool behind = false;
+    {
+      std::unique_lock lock(mutex_);
+      handed_over_.wait(lock, [this] { return !waiting_.empty(); });
+      handover = std::move(waiting_.front());
+      waiting_.pop_front();
+      behind = std::exchange(behind_, false);
+    }
+    Apply(handover);
+    if (behind) DropBehind();
+    switch (handover.kind) {
+      case Handover::Kind::kRetrace:
+        if (handover.toggle) {
+          toggled_.Toggle(handover.frame, picture_, rom_);
+          --toggles_waiting_;
+        }
+        if (run_recorder_ != nullptr) {
+          run_recorder_->TakeRetrace(handover.frame, handover.key_waiting, picture_, rom_);
+        }
+        toggled_.TakeRetrace(handover.frame, handover.key_waiting, picture_, rom_);
+        toggled_going_ = toggled_.going();
+        break;
+      case Handover::Kind::kEnd:
+        if (run_recorder_ != nullptr) run_recorder_->StopWith(picture_, rom_, handover.time);
+        toggled_.End(picture_, rom_, handover.time);
+        return;
+      case Handover::Kind::kStopped:
+        // A signal: the recordings would be cut short, so they are dropped.
+        if (run_recorder_ != nullptr) run_recorder_->Drop();
+        toggled_.Drop();
+        return;
+    }
+  }
+}
+
+void WindowRecording::Apply(const Handover& handover) {
+  const std::uint8_t* row = handover.rows.data();
+  for (int y = 0; y < pc::kGraphicsHeight; ++y) {
+    if (!handover.changes.rows.test(y)) continue;
+    std::memcpy(&picture_.pixels[y * kRowBytes], row, kRowBytes);
+    row += kRowBytes;
+  }
+  if (handover.changes.palette) picture_.dac = handover.dac;
+  picture_.mode = handover.mode;
+  if (handover.changes.text) std::memcpy(picture_.text.data(), handover.text.data(), kTextBytes);
+}
+
+// "intro: the recording fell 5 s behind the intro; stopped, "a.mp4" and "b.gif"
+// dropped".
+void WindowRecording::DropBehind() {
+  std::vector<std::string> paths;
+  if (run_going_) {
+    paths = run_recorder_->Drop();
+    run_going_ = false;
+    fell_behind_ = true;
+  }
+  if (std::optional<std::string> path = toggled_.Drop()) paths.push_back(*path);
+  toggled_going_ = false;
+  if (paths.empty()) return;
+  std::string files;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) files += i + 1 == paths.size() ? " and " : ", ";
+    files += "\"" + paths[i] + "\"";
+  }
+  std::fprintf(stderr, "%s: the recording fell %zu s behind the intro; stopped, %s dropped\n",
+               ProgramName(), kMaxWaiting / 70, files.c_str());
 }
 
 }  // namespace host

@@ -1,34 +1,98 @@
-// Ctrl+F7 in the window: a GIF of the intro's own frames (not the window's),
-// named like the screenshots in the current folder, from one press to the next.
-// The window's thread asks; the machine's thread, which has the pictures, starts
-// or stops the recording at the next retrace start, and at the end of the run.
+// Recording in the window, off the intro's thread. At each retrace start the
+// intro's thread hands over what changed in the picture (rows, palette, mode,
+// text), as it does to the screen, and goes on; the recording thread brings its
+// own copy of the picture up to date and makes the files: the --record ones
+// and Ctrl+F7's GIF (toggled_recording.h). Handed-over pictures wait in a queue
+// of at most kMaxWaiting; when the encoders fall that far behind, the
+// recordings going are stopped with one line and their files dropped, so that
+// the intro keeps its timing and the memory its bound.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "linux_host/recording/recorder.h"
+#include "linux_host/window/picture_mailbox.h"
+#include "linux_host/window/toggled_recording.h"
 #include "pc/machine.h"
 
 namespace host {
 
 class WindowRecording final : public pc::MachineObserver {
  public:
-  // Safe from any thread.
+  // Five seconds of retraces.
+  static constexpr std::size_t kMaxWaiting = 350;
+
+  // Records the run into `run_recorder` (the --record files; may be null) and
+  // starts the recording thread.
+  WindowRecording(Recorder* run_recorder, const pc::Rom& rom);
+  ~WindowRecording() override;
+  WindowRecording(const WindowRecording&) = delete;
+  WindowRecording& operator=(const WindowRecording&) = delete;
+
+  // Ctrl+F7, from any thread: taken at the next retrace start.
   void Toggle() { toggle_asked_ = true; }
 
+  // The intro's thread.
   void OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) override;
   void OnRunEnd(const pc::Machine& machine, const pc::RunResult& result) override;
 
- private:
-  void Start(const pc::Machine& machine, std::uint64_t frame);
-  void Stop(const pc::Machine& machine);
+  // Waits until the recordings are finished, after the run.
+  void Join();
+  // Whether the --record files were dropped because the encoders fell behind.
+  bool FellBehind() const { return fell_behind_; }
 
+  // One picture handed over.
+  struct Handover {
+    enum class Kind { kRetrace, kEnd, kStopped };
+    Kind kind = Kind::kRetrace;
+    std::uint64_t frame = 0;
+    pc::Dots time = 0;  // kEnd: when the run ended
+    bool key_waiting = false;
+    bool toggle = false;
+    PictureChanges changes;
+    std::vector<std::uint8_t> rows;  // the changed rows, top to bottom
+    pc::Palette dac{};               // when changes.palette
+    std::uint8_t mode = 0;
+    std::vector<std::uint8_t> text;  // when changes.text
+  };
+
+ private:
+  Handover Changes(const pc::Machine& machine);
+  void Push(Handover handover);
+  void Work();
+  void Apply(const Handover& handover);
+  void DropBehind();
+
+  Recorder* run_recorder_;
+  const pc::Rom& rom_;
+  std::atomic<bool> run_going_;  // the --record files are being made
   std::atomic<bool> toggle_asked_ = false;
-  std::unique_ptr<Recorder> recorder_;
-  std::string path_;
+
+  // The intro's thread: the picture as last handed over, and whether the
+  // recording thread's copy is in step with it.
+  pc::Picture sent_;
+  bool in_step_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable handed_over_;
+  std::deque<Handover> waiting_;
+  bool behind_ = false;  // a picture was not handed over for want of room
+  // Presses handed over and not yet taken; while any are, or Ctrl+F7's GIF
+  // records, the pictures are handed over.
+  std::atomic<int> toggles_waiting_ = 0;
+  std::atomic<bool> toggled_going_ = false;
+
+  // The recording thread.
+  pc::Picture picture_;
+  ToggledRecording toggled_;
+  bool fell_behind_ = false;
+  std::thread thread_;
 };
 
 }  // namespace host

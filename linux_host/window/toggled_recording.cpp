@@ -1,0 +1,65 @@
+#include "linux_host/window/toggled_recording.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "linux_host/recording/recording_format.h"
+#include "linux_host/window/screenshot.h"
+#include "pc/retrace.h"
+
+namespace host {
+
+void ToggledRecording::Toggle(std::uint64_t frame, const pc::Picture& picture, const pc::Rom& rom) {
+  if (recorder_) {
+    Stop(picture, rom, pc::RetraceStartTime(frame));
+  } else {
+    Start(frame);
+  }
+}
+
+void ToggledRecording::TakeRetrace(std::uint64_t frame, bool key_waiting,
+                                   const pc::Picture& picture, const pc::Rom& rom) {
+  if (recorder_) recorder_->TakeRetrace(frame, key_waiting, picture, rom);
+}
+
+void ToggledRecording::End(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now) {
+  if (recorder_) Stop(picture, rom, now);
+}
+
+std::optional<std::string> ToggledRecording::Drop() {
+  if (!recorder_) return std::nullopt;
+  recorder_->Drop();
+  recorder_.reset();
+  return path_;
+}
+
+void ToggledRecording::Start(std::uint64_t frame) {
+  std::filesystem::path name = ScreenshotFileName(std::chrono::system_clock::now());
+  name.replace_extension(".gif");
+  std::error_code error;
+  path_ = std::filesystem::absolute(name, error).string();
+  if (error) path_ = name.string();
+  OpenedRecordings opened =
+      OpenRecordings({{path_, RecordingFormatOf(path_)}}, RecordingSettings{}, frame);
+  if (opened.error) {
+    std::fprintf(stderr, "%s\n", opened.error->c_str());
+    return;
+  }
+  recorder_ = std::move(opened.recorder);
+  std::printf("recording %s (Ctrl+F7 stops)\n", path_.c_str());
+  std::fflush(stdout);
+}
+
+void ToggledRecording::Stop(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now) {
+  recorder_->StopWith(picture, rom, now);
+  const std::vector<std::string> errors = recorder_->Errors();
+  recorder_.reset();
+  for (const std::string& line : errors) std::fprintf(stderr, "%s\n", line.c_str());
+  if (errors.empty()) {
+    std::printf("%s\n", path_.c_str());
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace host
