@@ -1,6 +1,10 @@
 #include "linux_host/window/picture_mailbox.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
@@ -14,6 +18,12 @@ std::size_t RowStart(int y) {
 }
 
 }  // namespace
+
+PictureMailbox::PictureMailbox() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+PictureMailbox::~PictureMailbox() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
 
 PictureChanges& PictureChanges::operator|=(const PictureChanges& other) {
   rows |= other.rows;
@@ -45,6 +55,11 @@ bool PictureMailbox::Post(const pc::VgaCard& vga) {
   if (changes.palette) latest_.dac = vga.dac;
   latest_.mode = vga.mode;
   if (changes.text) std::copy_n(vga.text_memory.begin(), latest_.text.size(), latest_.text.begin());
+  // Under the lock, so that the take that finds the changes finds the wake too.
+  if (!untaken_.Any() && wake_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+  }
   untaken_ |= changes;
   return true;
 }
@@ -52,6 +67,10 @@ bool PictureMailbox::Post(const pc::VgaCard& vga) {
 PictureChanges PictureMailbox::TakeInto(pc::Picture& picture) {
   const std::lock_guard lock(mutex_);
   const PictureChanges changes = untaken_;
+  if (changes.Any() && wake_fd_ >= 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read_bytes = read(wake_fd_, &count, sizeof count);
+  }
   untaken_ = PictureChanges{};
   for (int y = 0; y < kGraphicsHeight; ++y) {
     if (changes.rows.test(y)) {
