@@ -1,7 +1,6 @@
 #include "linux_host/window/picture_mailbox.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 
 #include <algorithm>
