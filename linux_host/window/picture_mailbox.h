@@ -37,14 +37,19 @@ class PictureMailbox {
   // The window's thread: brings `picture` (the one it took last, or a default
   // pc::Picture at first) up to the latest post; what changed in it.
   PictureChanges TakeInto(pc::Picture& picture);
-  // Readable (poll's POLLIN) while a post waits to be taken; -1 without one.
+  // No more posts come (the run has ended): wake_fd() stays readable.
+  void Close();
+  // Readable (poll's POLLIN) while a post waits to be taken, and once closed.
   int wake_fd() const { return wake_fd_; }
 
  private:
   std::mutex mutex_;
   pc::Picture latest_;  // written by the intro's thread under the lock
   PictureChanges untaken_;
+  void Wake();
+
   const int wake_fd_;  // an eventfd, written by the post that finds nothing untaken
+  bool closed_ = false;
 };
 
 }  // namespace host

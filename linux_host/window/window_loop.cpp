@@ -17,9 +17,11 @@
 namespace host {
 namespace {
 
-// The window's side of a run: SDL's events in, key presses and pictures out. It
-// sleeps in SDL's event wait until the next display start, so that a new picture
-// costs the intro's thread no call into the display server.
+// The window's side of a run: SDL's events in, key presses and pictures out. On X
+// it sleeps on the X connection and the mailbox together, so that it wakes once
+// for each new picture and for events, and the intro's thread makes no call into
+// the display server; elsewhere it sleeps in SDL's event wait until just after
+// the next display start.
 class WindowLoop {
  public:
   WindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter, X11Watch& x11,
@@ -59,16 +61,16 @@ class WindowLoop {
   // start; the window looks for it this much later.
   static constexpr std::chrono::microseconds kPictureMargin{200};
 
-  // Handles the events that come until just after the next display start; false
-  // when SDL's wait keeps failing. On X the wait is on the connection itself, so
-  // that SDL gathers events only when there are some.
+  // Handles the events that come until the next picture; false when SDL's wait
+  // keeps failing. On X the wait is on the connection itself, so that SDL
+  // gathers events only when there are some.
   bool WaitForEventsOrPicture() {
-    const auto start = Steady::now();
-    const auto wait = NextPictureTime() - start;
-    if (const std::optional<bool> input = x11_.WaitForInput(wait)) {
+    if (const std::optional<bool> input = x11_.WaitForInput(mailbox_.wake_fd(), std::nullopt)) {
       if (*input) HandleEvents();
       return true;
     }
+    const auto start = Steady::now();
+    const auto wait = NextPictureTime() - start;
     // Rounded up, and a millisecond more, as SDL counts whole milliseconds from
     // the one it is in.
     const int timeout =

@@ -23,6 +23,7 @@ class WindowFeed final : public pc::MachineObserver {
   void OnDisplayStart(const pc::Machine& machine) override { mailbox_.Post(machine.vga()); }
   void OnRunEnd(const pc::Machine& /*machine*/, const pc::RunResult& /*result*/) override {
     ended_ = true;
+    mailbox_.Close();
   }
   bool Ended() const { return ended_; }
 

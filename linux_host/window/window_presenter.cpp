@@ -29,6 +29,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
       canvas = MakeRendererCanvas(renderer);
     }
   }
+  if (!canvas) canvas = MakeShmCanvas(window);
   if (!canvas) canvas = MakeSurfaceCanvas(window);
   if (!canvas) {
     SDL_DestroyWindow(window);
