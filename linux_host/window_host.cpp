@@ -18,6 +18,7 @@
 #include "linux_host/window/window_loop.h"
 #include "linux_host/window/window_presenter.h"
 #include "linux_host/window/window_recording.h"
+#include "linux_host/window/window_title.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -83,7 +84,8 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   WindowFeed feed(mailbox);
   pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
-  WindowRecording recording;
+  WindowTitle title(presenter->window());
+  WindowRecording recording([&title](const std::string& text) { title.Tell(text); });
   machine.AddObserver(&recording);
 
   pc::RunResult result;
@@ -95,7 +97,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
     run_signals.Stop();
     run.CloseTrace();
   });
-  RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording);
+  RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording, title);
   program_thread.join();
   run_signals.Stop();
   if (x11.WindowGone()) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "linux_host/messages/program_name.h"
 #include "linux_host/window/x11_watch.h"
 
 namespace host {
 namespace {
 
 constexpr Size kGraphicsSize{320, 200};
-constexpr char kWindowTitle[] = "intro";
 
 }  // namespace
 
@@ -19,7 +19,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
                                Size{usable.w, usable.h}, settings.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow(ProgramName(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window == nullptr) return nullptr;
   std::unique_ptr<Canvas> canvas;
