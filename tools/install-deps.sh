@@ -4,15 +4,16 @@
 # --checks: clang with libFuzzer for the fuzz targets (tools/fuzz.sh) and valgrind.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev zlib1g-dev
           libcli11-dev libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
   # same Python and font also regenerate the logo (tools/make_logo.py). DOSBox
   # runs intro.com in the DOS tests. The web page, which ./test.sh builds with
   # emscripten: its tests run it in headless Chromium through selenium, and its
-  # trace program under Node.
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
+  # trace program under Node. The window test's captures find the pictures
+  # folder through xdg-user-dir (xdg-user-dirs).
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox xdg-user-dirs
              clang-format python3 python3-pil fonts-dejavu-core dosbox
              emscripten chromium chromium-driver python3-selenium nodejs)
   # The install and package tests: CPack's .deb needs dpkg-shlibdeps (dpkg-dev);
