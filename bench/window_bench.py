@@ -206,7 +206,8 @@ def Summary(name, figures):
 
 def DefaultWindowSize(intro, display):
     """The size of the intro's window at its default scale on this screen."""
-    process = subprocess.Popen([intro], env=Env(display), stdout=subprocess.DEVNULL)
+    process = subprocess.Popen([intro], env=Env(display), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     try:
         # The window's title is the name the program was started under.
         title = f"^{os.path.basename(intro)}$"
