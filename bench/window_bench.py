@@ -209,12 +209,12 @@ def DefaultWindowSize(intro, display):
     process = subprocess.Popen([intro], env=Env(display), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
-        # The window's title is the name the program was started under.
-        title = f"^{os.path.basename(intro)}$"
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title,
-                                "getwindowgeometry"], env=Env(display),
-                               capture_output=True, text=True, timeout=10).stdout
-        size = found.split("Geometry:")[1].split()[0]
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                str(process.pid)], env=Env(display), capture_output=True,
+                               text=True, timeout=10).stdout.split()
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", found[0]], env=Env(display),
+                                  capture_output=True, text=True, timeout=10).stdout
+        size = geometry.split("Geometry:")[1].split()[0]
     finally:
         process.terminate()
         process.wait(timeout=10)
