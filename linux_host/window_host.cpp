@@ -20,6 +20,7 @@
 #include "linux_host/window/window_loop.h"
 #include "linux_host/window/window_presenter.h"
 #include "linux_host/window/window_recording.h"
+#include "linux_host/window/window_title.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -87,7 +88,9 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   Recorder* const recorder = run.HandOverRecordings();
   pc::Machine& machine = run.MakeMachine(*clock);
   machine.AddObserver(&feed);
-  WindowRecording recording(recorder, machine.rom());
+  WindowTitle title(presenter->window());
+  WindowRecording recording(recorder, machine.rom(),
+                            [&title](const std::string& text) { title.Tell(text); });
   machine.AddObserver(&recording);
 
   pc::RunResult result;
@@ -100,7 +103,7 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
     run_signals.Stop();
     run.CloseTrace();
   });
-  RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording);
+  RunWindowLoop(machine, *clock, *presenter, x11, feed, mailbox, recording, title);
   program_thread.join();
   recording.Join();
   result = run.Ended(result);

@@ -12,6 +12,10 @@ class Clock {
   virtual Dots Now() = 0;
   // Returns once Now() >= `time`, or early after Interrupt().
   virtual void WaitUntil(Dots time) = 0;
+  // Returns once Now() >= `time`, as WaitUntil, for a time that nothing outside
+  // the machine needs to see pass on time: a real clock may run its time ahead to
+  // a near `time` instead of sleeping, and catch up at the next wait.
+  virtual void PassTo(Dots time) { WaitUntil(time); }
   // Wakes a WaitUntil on another thread; safe from any thread.
   virtual void Interrupt() {}
 };

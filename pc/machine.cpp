@@ -218,14 +218,17 @@ void Machine::ExitProgram(std::uint8_t status) {
 
 // Time and events.
 
-void Machine::WaitUntil(Dots target) {
+void Machine::WaitUntil(Dots target, Pace pace) {
   CheckStopRequest();
   DrainInbox();
   while (next_event_.time <= target) {
-    SleepUntil(next_event_.time);
+    // The picture of a display start is the one the program left before it
+    // waited; the host may take it a little before its time.
+    SleepUntil(next_event_.time,
+               next_event_.kind == Event::Kind::kDisplayStart ? Pace::kMayLead : Pace::kOnTime);
     FireNextEvent();
   }
-  SleepUntil(target);
+  SleepUntil(target, pace);
 }
 
 void Machine::CatchUp() {
@@ -233,9 +236,13 @@ void Machine::CatchUp() {
   if (next_event_.time <= now) WaitUntil(now);
 }
 
-void Machine::SleepUntil(Dots time) {
+void Machine::SleepUntil(Dots time, Pace pace) {
   while (clock_.Now() < time) {
-    clock_.WaitUntil(time);
+    if (pace == Pace::kMayLead) {
+      clock_.PassTo(time);
+    } else {
+      clock_.WaitUntil(time);
+    }
     CheckStopRequest();
     DrainInbox();
   }
@@ -288,9 +295,11 @@ std::uint8_t Machine::ReadInputStatus() {
   std::uint8_t value = VgaReadPort(vga_, kVgaInputStatusPort, now);
   // A poll that would see no change sleeps until the bit changes, and sees the
   // change: a real clock may wake after the short retrace is already over, when
-  // a CPU polling in a loop would still have caught it.
+  // a CPU polling in a loop would still have caught it. The end of the retrace
+  // only the program sees, and the next retrace start follows soon after: a real
+  // clock runs ahead to it and sleeps once a frame, until that start.
   if (value == last_input_status_) {
-    WaitUntil(NextRetraceChange(now));
+    WaitUntil(NextRetraceChange(now), InRetrace(now) ? Pace::kMayLead : Pace::kOnTime);
     value ^= kVgaRetraceBit;
   }
   last_input_status_ = value;

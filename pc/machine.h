@@ -131,12 +131,16 @@ class Machine {
     Dots time;
   };
 
+  // How a wait may reach its time on a real clock: on time, or run ahead to it
+  // (Clock::PassTo) when only the machine itself sees it pass.
+  enum class Pace { kOnTime, kMayLead };
+
   // Moves time on to `target`, firing every event up to it in order.
-  void WaitUntil(Dots target);
+  void WaitUntil(Dots target, Pace pace = Pace::kOnTime);
   // Fires the events that a clock of its own has already passed.
   void CatchUp();
   // Lets the clock reach `time`, taking in host input on the way.
-  void SleepUntil(Dots time);
+  void SleepUntil(Dots time, Pace pace);
   void FireNextEvent();
   void FindNextEvent();
   void DeliverFrameInputs(std::uint64_t frame);

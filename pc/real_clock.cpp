@@ -1,5 +1,7 @@
 #include "pc/real_clock.h"
 
+#include <algorithm>
+
 #include "pc/retrace.h"
 
 namespace pc {
@@ -25,10 +27,11 @@ std::uint64_t NanosecondsUntil(Dots dots, TimeScale scale) {
 RealClock::RealClock(TimeScale scale, Steady::time_point origin) : scale_(scale), origin_(origin) {}
 
 Dots RealClock::Now() {
+  const Dots lead = lead_.load(std::memory_order_relaxed);
   const auto now = Steady::now();
-  if (now <= origin_) return 0;
+  if (now <= origin_) return lead;
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - origin_);
-  return DotsAfter(static_cast<std::uint64_t>(elapsed.count()), scale_);
+  return std::max(lead, DotsAfter(static_cast<std::uint64_t>(elapsed.count()), scale_));
 }
 
 RealClock::Steady::time_point RealClock::TimeOf(Dots time) const {
@@ -40,6 +43,14 @@ void RealClock::WaitUntil(Dots time) {
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, deadline, [this] { return interrupted_; });
   interrupted_ = false;
+}
+
+void RealClock::PassTo(Dots time) {
+  if (TimeOf(time) > Steady::now() + kMostLead) {
+    WaitUntil(time);
+    return;
+  }
+  if (time > lead_.load(std::memory_order_relaxed)) lead_.store(time, std::memory_order_relaxed);
 }
 
 void RealClock::Interrupt() {

@@ -2,6 +2,7 @@
 // VGA's own rate or stretched so that one frame lasts one host vsync interval.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,10 +35,15 @@ Dots DotsAfter(std::uint64_t elapsed_ns, TimeScale scale);
 std::uint64_t NanosecondsUntil(Dots dots, TimeScale scale);
 
 // Emulated time on a steady clock. WaitUntil sleeps on a condition variable, so a
-// wait costs no CPU and Interrupt() ends it at once.
+// wait costs no CPU and Interrupt() ends it at once. PassTo a time less than
+// kMostLead of real time away runs the clock ahead to it instead: each sleep and
+// wake costs more CPU than the machine's work of a frame, and the waits the
+// machine passes (the end of the retrace, the display start) lie just before the
+// one it sleeps for (the next retrace start).
 class RealClock final : public Clock {
  public:
   using Steady = std::chrono::steady_clock;
+  static constexpr std::chrono::microseconds kMostLead{2000};
 
   // Emulated time 0 is `origin`; before it, Now() stays 0.
   explicit RealClock(TimeScale scale = kVgaTimeScale, Steady::time_point origin = Steady::now());
@@ -46,12 +52,14 @@ class RealClock final : public Clock {
   // The real time at which Now() reaches `time`.
   Steady::time_point TimeOf(Dots time) const;
   void WaitUntil(Dots time) override;
+  void PassTo(Dots time) override;
   // Ends the current WaitUntil, or the next one if none is running.
   void Interrupt() override;
 
  private:
   const TimeScale scale_;
   const Steady::time_point origin_;
+  std::atomic<Dots> lead_ = 0;  // the time PassTo ran ahead to
   std::mutex mutex_;
   std::condition_variable wake_;
   bool interrupted_ = false;

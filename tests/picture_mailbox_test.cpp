@@ -1,6 +1,7 @@
 #include "linux_host/window/picture_mailbox.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -72,6 +73,30 @@ TEST_F(PictureMailboxTest, TheTextScreenAndPaletteAreChanges) {
   EXPECT_TRUE(changes.palette);
   EXPECT_FALSE(changes.text);
   ExpectTakenAsShown();
+}
+
+bool Readable(int fd) {
+  pollfd wake{fd, POLLIN, 0};
+  return poll(&wake, 1, 0) == 1 && (wake.revents & POLLIN) != 0;
+}
+
+TEST_F(PictureMailboxTest, APostWithChangesWakesTheTakerUntilItTakes) {
+  ASSERT_GE(mailbox_.wake_fd(), 0);
+  EXPECT_FALSE(mailbox_.Post(vga_));
+  EXPECT_FALSE(Readable(mailbox_.wake_fd()));
+  vga_.graphics_memory[0] = 1;
+  mailbox_.Post(vga_);
+  vga_.graphics_memory[0] = 2;
+  mailbox_.Post(vga_);
+  EXPECT_TRUE(Readable(mailbox_.wake_fd()));
+  mailbox_.TakeInto(taken_);
+  EXPECT_FALSE(Readable(mailbox_.wake_fd()));
+  // A take with nothing new leaves it as it is; the next change wakes again.
+  mailbox_.TakeInto(taken_);
+  EXPECT_FALSE(Readable(mailbox_.wake_fd()));
+  vga_.dac[0] = 9;
+  mailbox_.Post(vga_);
+  EXPECT_TRUE(Readable(mailbox_.wake_fd()));
 }
 
 }  // namespace

@@ -112,5 +112,25 @@ TEST(RealClockTest, InterruptBeforeAWaitEndsThatWaitOnly) {
   EXPECT_GE(clock.Now(), target);
 }
 
+TEST(RealClockTest, PassToRunsAheadToANearTimeAndSleepsForAFarOne) {
+  RealClock clock;
+  const Dots near = clock.Now() + kDotsPerMillisecond;
+  clock.PassTo(near);
+  EXPECT_GE(clock.Now(), near);
+  // Later waits go on from the time passed to, and the real time catches up.
+  const Dots far = near + 5 * kDotsPerMillisecond;
+  clock.PassTo(far);
+  EXPECT_GE(clock.Now(), far);
+  EXPECT_GE(RealClock::Steady::now(), clock.TimeOf(far));
+}
+
+TEST(RealClockTest, PassToNeverSetsTheClockBack) {
+  RealClock clock;
+  const Dots ahead = clock.Now() + kDotsPerMillisecond;
+  clock.PassTo(ahead);
+  clock.PassTo(ahead - kDotsPerLine);
+  EXPECT_GE(clock.Now(), ahead);
+}
+
 }  // namespace
 }  // namespace pc

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """The intro in a real window under its own Xvfb: picture, keys, break, close, no display,
-a display that cannot be reached, off-screen drivers; and under a window manager, full
-screen and the pointer hidden over the picture.
+a display that cannot be reached, off-screen drivers, the closing fade, the title after
+Ctrl+F5 and Ctrl+F7 and the pictures folder; and under a window manager, full screen and
+the pointer hidden over the picture.
 
 Usage: window_e2e_test.py PATH_TO_INTRO
 
 Starts Xvfb on a free display, runs `intro` in a window, compares a screenshot of
 the scaled picture with the frames the headless mode writes, and drives the window
 with xdotool. Full screen needs a window manager: those tests start openbox on a
-second Xvfb. Needs xvfb, xdotool, imagemagick, openbox and python3-pil.
+second Xvfb. Needs xvfb, xdotool, imagemagick, openbox, xdg-user-dirs and python3-pil.
 """
 
 import ctypes
@@ -121,6 +122,43 @@ def KillClient(display, window):
     x11.XKillClient(connection, window)
     x11.XSync(connection, 0)
     x11.XCloseDisplay(connection)
+
+
+class ScreenPixels:
+    """Pixels of the screen, read over one X connection kept open: fast enough to
+    follow the closing fade, 10 ms a step."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise AssertionError("cannot connect to " + display)
+        self.root = self.x11.XDefaultRootWindow(self.connection)
+
+    def Read(self, x, y):
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x11.XGetImage(self.connection, self.root, x, y, 1, 1, all_planes, z_pixmap)
+        pixel = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF
+
+    def Close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
+def WindowName(display, window):
+    return Xdotool(display, "getwindowname", str(window)).stdout.rstrip("\n")
 
 
 def ResidentMegabytes(pid):
@@ -486,6 +524,74 @@ class WindowTest(XvfbTest):
             if not Slower():
                 break
         self.assertEqual(Slower(), [], runs)
+
+    def test_the_closing_fade_reaches_the_window(self):
+        # The fade changes only the palette: every colour goes to white, then all
+        # of them to black together, so the window turns an even grey, step by step.
+        process, window = self.Start()
+        x0, y0, width, height = Geometry(self.xvfb.display, window)
+        time.sleep(SCROLLER_WAIT)
+        pixels = ScreenPixels(self.xvfb.display)
+        self.addCleanup(pixels.Close)
+        spots = [(x0 + width // 2, y0 + height // 4), (x0 + width // 3, y0 + height // 2)]
+        self.Key(window, "space")
+        greys = set()
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline and process.poll() is None:
+            shown = [pixels.Read(x, y) for x, y in spots]
+            if len(set(shown)) == 1 and len(set(shown[0])) == 1 and shown[0][0] > 0:
+                greys.add(shown[0][0])
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+        self.assertGreaterEqual(len(greys), 3, f"grey levels seen in the fade: {sorted(greys)}")
+
+    def test_the_title_says_what_ctrl_f5_and_ctrl_f7_did(self):
+        # Started in the home folder, as from the menu: the captures go into the
+        # pictures folder, the one user-dirs.dirs names, else ~/Pictures.
+        for pictures, user_dirs in (("Pictures", None), ("Bilder", 'XDG_PICTURES_DIR="$HOME/Bilder"')):
+            with self.subTest(pictures=pictures):
+                home = tempfile.mkdtemp(dir=self.tmp.name)
+                os.makedirs(os.path.join(home, pictures))
+                if user_dirs:
+                    os.makedirs(os.path.join(home, ".config"))
+                    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as dirs:
+                        dirs.write(user_dirs + "\n")
+                folder = os.path.realpath(os.path.join(home, pictures))
+                process = subprocess.Popen([INTRO], env=Env(self.xvfb.display, HOME=home),
+                                           cwd=home, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True)
+                self.addCleanup(lambda: process.poll() is None and process.kill())
+                window = FindWindow(self.xvfb.display)
+                time.sleep(1.5)
+
+                def TitleMatching(pattern):
+                    return WaitFor(f"a title like {pattern}", lambda: re.fullmatch(
+                        pattern, WindowName(self.xvfb.display, window)), timeout=5)
+
+                name = r"intro-\d{8}-\d{6}-\d{3}"
+                self.Key(window, "ctrl+F5")
+                shot = TitleMatching(rf"intro - screenshot saved as ({re.escape(folder)}/{name}\.png)")
+                self.Key(window, "ctrl+F7")
+                gif = TitleMatching(
+                    rf"intro - recording ({re.escape(folder)}/{name}\.gif) \(Ctrl\+F7 stops\)")
+                time.sleep(0.5)
+                self.Key(window, "ctrl+F7")
+                TitleMatching(rf"intro - recording saved as {re.escape(gif.group(1))}")
+                # A few seconds later the title is the program's name again.
+                WaitFor("the title to be the name again",
+                        lambda: WindowName(self.xvfb.display, window) == "intro", timeout=10)
+                self.Key(window, "Escape")
+                status, out, err = self.Finish(process)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(out.splitlines()[0], shot.group(1))
+                self.assertEqual(sorted(os.listdir(folder)),
+                                 sorted([os.path.basename(shot.group(1)),
+                                         os.path.basename(gif.group(1))]))
+                self.assertNotIn(".png", " ".join(os.listdir(home)))
+                with Image.open(shot.group(1)) as screenshot:
+                    self.assertEqual(screenshot.size, (320, 200))
+                with Image.open(gif.group(1)) as recording:
+                    self.assertGreater(recording.n_frames, 5)
 
     def test_refresh_host_runs_a_frame_per_host_refresh(self):
         # Xvfb tells no refresh rate, so the window assumes 60 Hz; the VGA gives 70.

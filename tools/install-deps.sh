@@ -9,7 +9,7 @@ set -euo pipefail
 # CPack's .deb: dpkg-shlibdeps (dpkg-dev) finds its dependencies, file tells
 # its binaries from its data; lintian checks it.
 package_tools=(dpkg-dev file lintian)
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev zlib1g-dev
           libcli11-dev libgif-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # The window test drives Xvfb from Python, with openbox for full screen; the
@@ -19,8 +19,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   # times it. The web page, which ./test.sh builds with emscripten: its tests
   # run it in three engines, headless Chromium through selenium, headless
   # Firefox through its own Marionette protocol and WebKitGTK's MiniBrowser
-  # through selenium, and its trace program under Node.
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox
+  # through selenium, and its trace program under Node. The window test's
+  # captures find the pictures folder through xdg-user-dir (xdg-user-dirs).
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick openbox xdg-user-dirs
              clang-format python3 python3-pil fonts-dejavu-core dosbox
              qemu-system-x86 seabios nasm bochs bochsbios vgabios bochs-term
              emscripten chromium chromium-driver python3-selenium firefox-esr

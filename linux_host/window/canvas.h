@@ -29,7 +29,10 @@ bool HasGpu();
 // The GPU path; null when `renderer` draws in software, where the surface path
 // costs a small part of the CPU time. Takes `renderer` over either way.
 std::unique_ptr<Canvas> MakeRendererCanvas(SDL_Renderer* renderer);
-// The CPU path; null when the window has no surface.
+// The CPU path on a local X server, through memory shared with it; null on other
+// displays or when the server does not share memory.
+std::unique_ptr<Canvas> MakeShmCanvas(SDL_Window* window);
+// The CPU path elsewhere, through SDL's surface; null when the window has none.
 std::unique_ptr<Canvas> MakeSurfaceCanvas(SDL_Window* window);
 
 }  // namespace host

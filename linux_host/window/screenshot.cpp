@@ -23,9 +23,10 @@ std::string ScreenshotFileName(std::chrono::system_clock::time_point time) {
 }
 
 ScreenshotResult SaveScreenshot(const pc::Picture& picture, const pc::Rom& rom,
+                                const std::filesystem::path& folder,
                                 std::chrono::system_clock::time_point time) {
   std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(ScreenshotFileName(time), error);
+  std::filesystem::path path = std::filesystem::absolute(folder / ScreenshotFileName(time), error);
   if (error) return {false, error.message()};
   if (const auto failure = WritePngFile(path.string(), pc::RenderPicture(picture, rom))) {
     return {false, *failure};

@@ -4,17 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
 #include "linux_host/window/screenshot.h"
 #include "pc/retrace.h"
 
 namespace host {
 
-void ToggledRecording::Toggle(std::uint64_t frame, const pc::Picture& picture, const pc::Rom& rom) {
+void ToggledRecording::Toggle(std::uint64_t frame, const pc::Picture& picture, const pc::Rom& rom,
+                              const std::filesystem::path& folder) {
   if (recorder_) {
     Stop(picture, rom, pc::RetraceStartTime(frame));
   } else {
-    Start(frame);
+    Start(frame, folder);
   }
 }
 
@@ -34,9 +36,10 @@ std::optional<std::string> ToggledRecording::Drop() {
   return path_;
 }
 
-void ToggledRecording::Start(std::uint64_t frame) {
+void ToggledRecording::Start(std::uint64_t frame, const std::filesystem::path& folder) {
   std::filesystem::path name = ScreenshotFileName(std::chrono::system_clock::now());
   name.replace_extension(".gif");
+  name = folder / name;
   std::error_code error;
   path_ = std::filesystem::absolute(name, error).string();
   if (error) path_ = name.string();
@@ -44,11 +47,14 @@ void ToggledRecording::Start(std::uint64_t frame) {
       OpenRecordings({{path_, RecordingFormatOf(path_)}}, RecordingSettings{}, frame);
   if (opened.error) {
     std::fprintf(stderr, "%s\n", opened.error->c_str());
+    Tell(*opened.error);
     return;
   }
   recorder_ = std::move(opened.recorder);
-  std::printf("recording %s (Ctrl+F7 stops)\n", path_.c_str());
+  const std::string started = "recording " + path_ + " (Ctrl+F7 stops)";
+  std::printf("%s\n", started.c_str());
   std::fflush(stdout);
+  Tell(started);
 }
 
 void ToggledRecording::Stop(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now) {
@@ -59,7 +65,17 @@ void ToggledRecording::Stop(const pc::Picture& picture, const pc::Rom& rom, pc::
   if (errors.empty()) {
     std::printf("%s\n", path_.c_str());
     std::fflush(stdout);
+    Tell("recording saved as " + path_);
+  } else {
+    Tell(errors.front());
   }
+}
+
+// Lines begin with the program's name, which the title has already.
+void ToggledRecording::Tell(const std::string& line) {
+  if (!tell_) return;
+  const std::string prefix = std::string(ProgramName()) + ": ";
+  tell_(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
 }
 
 }  // namespace host

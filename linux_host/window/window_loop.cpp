@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "linux_host/messages/program_name.h"
+#include "linux_host/window/capture_folder.h"
 #include "linux_host/window/screenshot.h"
 #include "linux_host/window/sdl_display.h"
 #include "linux_host/window/sdl_keys.h"
@@ -17,14 +18,18 @@
 namespace host {
 namespace {
 
-// The window's side of a run: SDL's events in, key presses and pictures out. It
-// sleeps in SDL's event wait until the next display start, so that a new picture
-// costs the intro's thread no call into the display server.
+// The window's side of a run: SDL's events in, key presses and pictures out. On X
+// it sleeps on the X connection and the mailbox together, so that it wakes once
+// for each new picture and for events, and the intro's thread makes no call into
+// the display server; elsewhere it sleeps in SDL's event wait until just after
+// the next display start.
 class WindowLoop {
  public:
   WindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter, X11Watch& x11,
-             const WindowFeed& feed, PictureMailbox& mailbox, WindowRecording& recording)
+             const WindowFeed& feed, PictureMailbox& mailbox, WindowRecording& recording,
+             WindowTitle& title)
       : recording_(recording),
+        title_(title),
         machine_(machine),
         clock_(clock),
         presenter_(presenter),
@@ -59,16 +64,17 @@ class WindowLoop {
   // start; the window looks for it this much later.
   static constexpr std::chrono::microseconds kPictureMargin{200};
 
-  // Handles the events that come until just after the next display start; false
-  // when SDL's wait keeps failing. On X the wait is on the connection itself, so
-  // that SDL gathers events only when there are some.
+  // Handles the events that come until the next picture; false when SDL's wait
+  // keeps failing. On X the wait is on the connection itself, so that SDL
+  // gathers events only when there are some.
   bool WaitForEventsOrPicture() {
-    const auto start = Steady::now();
-    const auto wait = NextPictureTime() - start;
-    if (const std::optional<bool> input = x11_.WaitForInput(wait)) {
+    const std::optional<std::chrono::nanoseconds> title_change = title_.Update(Steady::now());
+    if (const std::optional<bool> input = x11_.WaitForInput(mailbox_.wake_fd(), title_change)) {
       if (*input) HandleEvents();
       return true;
     }
+    const auto start = Steady::now();
+    const auto wait = NextPictureTime() - start;
     // Rounded up, and a millisecond more, as SDL counts whole milliseconds from
     // the one it is in.
     const int timeout =
@@ -136,21 +142,23 @@ class WindowLoop {
         SaveShownPicture();
         break;
       case KeyAction::Kind::kRecord:
-        recording_.Toggle();
+        recording_.Toggle(CaptureFolder());
         break;
     }
   }
 
   void SaveShownPicture() {
     if (!shown_.taken()) return;
-    const ScreenshotResult saved =
-        SaveScreenshot(shown_.picture(), machine_.rom(), std::chrono::system_clock::now());
+    const ScreenshotResult saved = SaveScreenshot(shown_.picture(), machine_.rom(), CaptureFolder(),
+                                                  std::chrono::system_clock::now());
     if (saved.ok) {
       std::printf("%s\n", saved.text.c_str());
       std::fflush(stdout);
+      title_.Tell("screenshot saved as " + saved.text);
     } else {
       std::fprintf(stderr, "%s: cannot save the screenshot: %s\n", ProgramName(),
                    saved.text.c_str());
+      title_.Tell(saved.text);
     }
   }
 
@@ -166,6 +174,7 @@ class WindowLoop {
   }
 
   WindowRecording& recording_;
+  WindowTitle& title_;
   pc::Machine& machine_;
   pc::RealClock& clock_;
   WindowPresenter& presenter_;
@@ -182,8 +191,8 @@ class WindowLoop {
 
 void RunWindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter,
                    X11Watch& x11, const WindowFeed& feed, PictureMailbox& mailbox,
-                   WindowRecording& recording) {
-  WindowLoop(machine, clock, presenter, x11, feed, mailbox, recording).Run();
+                   WindowRecording& recording, WindowTitle& title) {
+  WindowLoop(machine, clock, presenter, x11, feed, mailbox, recording, title).Run();
 }
 
 }  // namespace host

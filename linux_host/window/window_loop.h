@@ -8,6 +8,7 @@
 #include "linux_host/window/picture_mailbox.h"
 #include "linux_host/window/window_presenter.h"
 #include "linux_host/window/window_recording.h"
+#include "linux_host/window/window_title.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/machine.h"
 #include "pc/real_clock.h"
@@ -23,6 +24,7 @@ class WindowFeed final : public pc::MachineObserver {
   void OnDisplayStart(const pc::Machine& machine) override { mailbox_.Post(machine.vga()); }
   void OnRunEnd(const pc::Machine& /*machine*/, const pc::RunResult& /*result*/) override {
     ended_ = true;
+    mailbox_.Close();
   }
   bool Ended() const { return ended_; }
 
@@ -35,6 +37,6 @@ class WindowFeed final : public pc::MachineObserver {
 // events in, key presses and pictures out.
 void RunWindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter,
                    X11Watch& x11, const WindowFeed& feed, PictureMailbox& mailbox,
-                   WindowRecording& recording);
+                   WindowRecording& recording, WindowTitle& title);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "linux_host/messages/program_name.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/picture.h"
 
@@ -9,7 +10,6 @@ namespace host {
 namespace {
 
 constexpr Size kGraphicsSize{pc::kGraphicsWidth, pc::kGraphicsHeight};
-constexpr char kWindowTitle[] = "intro";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
                                Size{usable.w, usable.h}, settings.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow(ProgramName(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window == nullptr) return nullptr;
   std::unique_ptr<Canvas> canvas;
@@ -30,6 +30,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open(const WindowSettings& set
       canvas = MakeRendererCanvas(renderer);
     }
   }
+  if (!canvas) canvas = MakeShmCanvas(window);
   if (!canvas) canvas = MakeSurfaceCanvas(window);
   if (!canvas) {
     SDL_DestroyWindow(window);

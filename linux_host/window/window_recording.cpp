@@ -17,10 +17,12 @@ constexpr std::size_t kTextBytes = sizeof(pc::Picture::text);
 
 }  // namespace
 
-WindowRecording::WindowRecording(Recorder* run_recorder, const pc::Rom& rom)
+WindowRecording::WindowRecording(Recorder* run_recorder, const pc::Rom& rom,
+                                 std::function<void(const std::string&)> tell)
     : run_recorder_(run_recorder),
       rom_(rom),
       run_going_(run_recorder != nullptr),
+      toggled_(std::move(tell)),
       thread_([this] { Work(); }) {}
 
 WindowRecording::~WindowRecording() {
@@ -118,7 +120,12 @@ void WindowRecording::Work() {
     switch (handover.kind) {
       case Handover::Kind::kRetrace:
         if (handover.toggle) {
-          toggled_.Toggle(handover.frame, picture_, rom_);
+          std::filesystem::path folder;
+          {
+            const std::lock_guard lock(folder_mutex_);
+            folder = folder_;
+          }
+          toggled_.Toggle(handover.frame, picture_, rom_, folder);
           --toggles_waiting_;
         }
         if (run_recorder_ != nullptr) {

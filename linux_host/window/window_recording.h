@@ -2,7 +2,8 @@
 // intro's thread hands over what changed in the picture (rows, palette, mode,
 // text), as it does to the screen, and goes on; the recording thread brings its
 // own copy of the picture up to date and makes the files: the --record ones
-// and Ctrl+F7's GIF (toggled_recording.h). Handed-over pictures wait in a queue
+// and Ctrl+F7's GIF (toggled_recording.h), into the folder the press names.
+// Handed-over pictures wait in a queue
 // of at most kMaxWaiting; when the encoders fall that far behind, the
 // recordings going are stopped with one line and their files dropped, so that
 // the intro keeps its timing and the memory its bound.
@@ -12,7 +13,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,14 +33,23 @@ class WindowRecording final : public pc::MachineObserver {
   static constexpr std::size_t kMaxWaiting = 350;
 
   // Records the run into `run_recorder` (the --record files; may be null) and
-  // starts the recording thread.
-  WindowRecording(Recorder* run_recorder, const pc::Rom& rom);
+  // starts the recording thread; `tell` hears what each press did, as the
+  // terminal does (on the recording thread).
+  WindowRecording(Recorder* run_recorder, const pc::Rom& rom,
+                  std::function<void(const std::string&)> tell = {});
   ~WindowRecording() override;
   WindowRecording(const WindowRecording&) = delete;
   WindowRecording& operator=(const WindowRecording&) = delete;
 
-  // Ctrl+F7, from any thread: taken at the next retrace start.
-  void Toggle() { toggle_asked_ = true; }
+  // Ctrl+F7, from any thread: taken at the next retrace start; a recording that
+  // starts goes into `folder`.
+  void Toggle(const std::filesystem::path& folder) {
+    {
+      const std::lock_guard lock(folder_mutex_);
+      folder_ = folder;
+    }
+    toggle_asked_ = true;
+  }
 
   // The intro's thread.
   void OnRetraceStart(const pc::Machine& machine, std::uint64_t frame) override;
@@ -72,6 +85,8 @@ class WindowRecording final : public pc::MachineObserver {
   Recorder* run_recorder_;
   const pc::Rom& rom_;
   std::atomic<bool> run_going_;  // the --record files are being made
+  std::mutex folder_mutex_;
+  std::filesystem::path folder_;  // under the lock
   std::atomic<bool> toggle_asked_ = false;
 
   // The intro's thread: the picture as last handed over, and whether the

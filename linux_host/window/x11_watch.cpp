@@ -93,16 +93,23 @@ bool X11Watch::WindowGone() const {
   return watch.window_gone;
 }
 
-std::optional<bool> X11Watch::WaitForInput(std::chrono::nanoseconds timeout) {
+std::optional<bool> X11Watch::WaitForInput(int wake_fd,
+                                           std::optional<std::chrono::nanoseconds> timeout) {
   if (watch.display == nullptr) return std::nullopt;
-  // Events Xlib has read already, or that wait on the connection.
-  if (XEventsQueued(watch.display, QueuedAfterFlush) > 0) return true;
-  const auto wait = std::max(timeout, std::chrono::nanoseconds(0));
-  const timespec until{static_cast<time_t>(wait.count() / 1'000'000'000),
-                       static_cast<long>(wait.count() % 1'000'000'000)};
-  pollfd connection{ConnectionNumber(watch.display), POLLIN, 0};
+  // Events Xlib has read already; the rest wait on the connection. Whatever
+  // ran before (the canvas's flush, SDL's event pump, SDL's calls) has flushed
+  // the requests and taken what came in into Xlib's queue.
+  if (XEventsQueued(watch.display, QueuedAlready) > 0) return true;
+  timespec until{};
+  if (timeout) {
+    const auto wait = std::max(*timeout, std::chrono::nanoseconds(0));
+    until = {static_cast<time_t>(wait.count() / 1'000'000'000),
+             static_cast<long>(wait.count() % 1'000'000'000)};
+  }
+  pollfd waits[] = {{ConnectionNumber(watch.display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
   // A failed wait (a signal) counts as input: SDL's look at it costs little.
-  return ppoll(&connection, 1, &until, nullptr) != 0;
+  if (ppoll(waits, 2, timeout ? &until : nullptr, nullptr) < 0) return true;
+  return waits[0].revents != 0;
 }
 
 void X11Watch::OnConnectionLost(std::function<void()> end) {

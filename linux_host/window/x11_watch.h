@@ -26,9 +26,10 @@ class X11Watch {
   void Notice(const SDL_Event& event);
   // Whether the window has been destroyed from outside.
   bool WindowGone() const;
-  // Waits up to `timeout` for X's events: whether there are some, or nothing
-  // when the window is not on X.
-  std::optional<bool> WaitForInput(std::chrono::nanoseconds timeout);
+  // Waits until X's events come, `wake_fd` turns readable or `timeout` (none:
+  // no end) has passed: whether there are X events, or nothing when the window
+  // is not on X.
+  std::optional<bool> WaitForInput(int wake_fd, std::optional<std::chrono::nanoseconds> timeout);
 
   // When the connection is lost, the watch says so in one line, calls `end` on
   // the thread that found out (to finish the run) and ends the program with
