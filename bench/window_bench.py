@@ -31,7 +31,6 @@ a standard deviation under 0.5 ms.
 """
 
 import argparse
-import ctypes
 import os
 import shutil
 import statistics
@@ -42,7 +41,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-from common import Env, Xvfb  # noqa: E402
+from common import Env, ScreenPixels, Xvfb  # noqa: E402
 
 SCREEN = [1280, 1024]  # set from --screen
 STARTUP_RUNS = 5
@@ -65,52 +64,18 @@ def ResidentMegabytes(pid):
     return 0.0
 
 
-class CentrePixel:
-    """The screen's centre pixel, read over one X connection kept open, which takes
-    well under a millisecond a read."""
-
-    def __init__(self, display):
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XGetImage.restype = ctypes.c_void_p
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XGetPixel.restype = ctypes.c_ulong
-        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.connection = self.x11.XOpenDisplay(display.encode())
-        if not self.connection:
-            raise RuntimeError("cannot connect to " + display)
-        self.root = self.x11.XDefaultRootWindow(self.connection)
-
-    def Read(self):
-        all_planes, z_pixmap = 0xFFFFFFFF, 2
-        image = self.x11.XGetImage(self.connection, self.root, SCREEN[0] // 2, SCREEN[1] // 2,
-                                   1, 1, all_planes, z_pixmap)
-        pixel = self.x11.XGetPixel(image, 0, 0)
-        self.x11.XDestroyImage(image)
-        return pixel & 0xFFFFFF
-
-    def Close(self):
-        self.x11.XCloseDisplay(self.connection)
-
-
 def SendKey(display, key):
     subprocess.run(["xdotool", "key", key], env=Env(display), check=True)
 
 
 def Startup(intro, display):
     """Seconds from exec to the first non-black screen centre (the window is centred)."""
-    centre = CentrePixel(display)
+    centre = ScreenPixels(display)
     start = time.monotonic()
     process = subprocess.Popen([intro], env=Env(display), stdout=subprocess.DEVNULL)
     seen = None
     while time.monotonic() - start < 5.0:
-        if centre.Read() != 0:
+        if centre.Read(SCREEN[0] // 2, SCREEN[1] // 2) != (0, 0, 0):
             seen = time.monotonic() - start
             break
     centre.Close()

@@ -1,6 +1,8 @@
 """What the Python tests and benchmarks share: waiting for a condition with a time
-limit, an X server (Xvfb) of their own, and a child's environment on it."""
+limit, an X server (Xvfb) of their own, a child's environment on it, and the
+screen's pixels read from it."""
 
+import ctypes
 import os
 import subprocess
 import time
@@ -55,3 +57,36 @@ def Env(display, **extra):
         env["DISPLAY"] = display
     env.update(extra)
     return env
+
+
+class ScreenPixels:
+    """Pixels of the screen, read over one X connection kept open: fast enough to
+    follow the closing fade, 10 ms a step."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.c_void_p
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetPixel.restype = ctypes.c_ulong
+        self.x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise AssertionError("cannot connect to " + display)
+        self.root = self.x11.XDefaultRootWindow(self.connection)
+
+    def Read(self, x, y):
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = self.x11.XGetImage(self.connection, self.root, x, y, 1, 1, all_planes, z_pixmap)
+        pixel = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF
+
+    def Close(self):
+        self.x11.XCloseDisplay(self.connection)
