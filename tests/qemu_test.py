@@ -28,6 +28,7 @@ DOS_BUILD = None
 STAND_IN = None
 STAND_IN_FONT_DUMP = None
 STAND_IN_PICTURES = None
+HALF_A_SECOND = 35  # frames at the VGA's 70 Hz
 
 
 def Path(name):
@@ -75,8 +76,8 @@ class KeyEndsTheIntro(QemuTest):
         for key in ("space", "F1", "ctrl+c"):
             with self.subTest(key=key), Probed("intro.com") as run:
                 first = self.AssertLikeStandIn(self.ScrollerPicture(run))
-                # The band moves on.
-                self.AssertLikeStandIn(self.ScrollerPicture(run, after=first))
+                # Half a second later on the PC's clock, the band has moved on.
+                self.AssertLikeStandIn(self.ScrollerPicture(run, after=first + HALF_A_SECOND))
                 run.Key(key)
                 before, after, output = self.AssertRan(run.Finish(), "intro.com", 0)
                 self.assertEqual(output, b"")
