@@ -8,8 +8,8 @@ real Ctrl-Break. Pictures come from QMP's screendump, which gives mode 0x13 at
 QEMU draws the picture from the VGA's memory while the program goes on
 writing it. A dump shows whatever the VGA holds at that moment, also halfway
 through the video BIOS's change of mode (text mode's memory as 256-colour
-pixels), so the tests wait for a picture of the stage they judge, not for a
-time. QEMU's VGA widens the DAC's 6-bit values to 8 bits by repeating the
+pixels, or a 640 x 400 screen of neither mode), so the tests wait for a
+picture of the stage they judge, not for a time. QEMU's VGA widens the DAC's 6-bit values to 8 bits by repeating the
 lowest bit ((c << 2) | 3 * (c & 1)), the stand-in and DOSBox by repeating the
 highest ((c << 2) | (c >> 4)), so pictures are compared at the DAC's own 6
 bits. QEMU's VGA runs with retrace=precise: by default it flips the retrace
@@ -164,7 +164,9 @@ class QemuRun:
         self.qmp.Command("send-key", keys=codes, **gap)
 
     def Picture(self):
-        """The screen in RGB at the DAC's 6 bits; mode 0x13 as its 320 x 200 frame."""
+        """The screen in RGB at the DAC's 6 bits: mode 0x13 (640 x 400 of doubled
+        pixels) as its 320 x 200 frame, any other as it is, such as one halfway
+        through a change of mode."""
         path = os.path.join(self.tmp.name, "screen.png")
         self.qmp.Command("stop")
         try:
@@ -175,9 +177,8 @@ class QemuRun:
             picture = image.convert("RGB")
         if picture.size == (640, 400):
             frame = picture.resize((320, 200), Image.NEAREST)
-            if frame.resize((640, 400), Image.NEAREST).tobytes() != picture.tobytes():
-                raise AssertionError("the 640 x 400 screen is not a doubled 320 x 200 frame")
-            picture = frame
+            if frame.resize((640, 400), Image.NEAREST).tobytes() == picture.tobytes():
+                picture = frame
         return picture.point(lambda value: value >> 2)
 
     def WaitForEnd(self, timeout=30):
