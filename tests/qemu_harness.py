@@ -6,23 +6,26 @@ SeaBIOS's keyboard interrupt handles them as a PC's BIOS does: Ctrl+Pause is a
 real Ctrl-Break. Pictures come from QMP's screendump, which gives mode 0x13 at
 640 x 400, each pixel doubled both ways; the PC is stopped meanwhile, since
 QEMU draws the picture from the VGA's memory while the program goes on
-writing it. The CPU runs in one thread with the rest of QEMU
-(tcg,thread=single): with a thread of its own, on a busy host a screen dump
-now and then showed most of the logo's lines still black, seconds after the
-program had drawn them. QEMU's VGA widens the DAC's 6-bit
-values to 8 bits by repeating the lowest bit ((c << 2) | 3 * (c & 1)), the
-stand-in and DOSBox by repeating the highest ((c << 2) | (c >> 4)), so pictures
-are compared at the DAC's own 6 bits.
-QEMU's VGA runs with retrace=precise: by default it flips the retrace bit on
-every read, and any pacing would be meaningless.
+writing it. A dump shows whatever the VGA holds at that moment, also halfway
+through the video BIOS's change of mode (text mode's memory as 256-colour
+pixels, or a 640 x 400 screen of neither mode), so the tests wait for a
+picture of the stage they judge, not for a time. QEMU's VGA widens the DAC's 6-bit values to 8 bits by repeating the
+lowest bit ((c << 2) | 3 * (c & 1)), the stand-in and DOSBox by repeating the
+highest ((c << 2) | (c >> 4)), so pictures are compared at the DAC's own 6
+bits. QEMU's VGA runs with retrace=precise: by default it flips the retrace
+bit on every read, and any pacing would be meaningless.
 
-QEMU's clock follows the host's, so on a busy host the emulated CPU can miss
-the retrace's 64 microseconds and wait a frame more. For timing, a run can
-count time in instructions instead (-icount), 64 ns each (15.6 million a
-second, a fast 386's pace), whatever the host's load: it then runs about 4
-times faster than real time. Keys and pictures, which come from outside at
-the host's times, are left on the host's clock. Every wait has a time limit,
-and QEMU is ended when the run is closed.
+QEMU's clock would follow the host's; it counts time in instructions instead
+(-icount, which runs the CPU in one thread), 64 ns each (15.6 million a
+second, a fast 386's pace), so that what the PC does between two things from
+outside is the same whatever the host's load. On the host's clock a busy host
+let the emulated CPU miss the retrace's 64 microseconds and wait a frame
+more, and let the closing fade run on while the harness waited to be
+scheduled. The PC then runs about 4 times faster than real time, and its
+clock stands still while a screen dump is taken. Keys that must come at a
+given moment of the program go in as one chord, whose gaps QEMU counts on the
+PC's clock. Every wait has a time limit, and QEMU is ended when the run is
+closed.
 
 Needs qemu-system-x86 (with seabios), nasm and python3-pil.
 """
@@ -40,9 +43,9 @@ import loader_floppy
 from common import WaitFor
 
 QEMU = "qemu-system-i386"
-# QMP's names of the keys the tests press.
-# With the instruction clock: 2 ** 6 ns an instruction.
+# The instruction clock: 2 ** 6 ns an instruction.
 INSTRUCTION_SHIFT = 6
+# QMP's names of the keys the tests press.
 KEYS = {"space": ["spc"], "F1": ["f1"], "ctrl+c": ["ctrl", "c"], "ctrl+break": ["ctrl", "pause"]}
 
 
@@ -82,10 +85,9 @@ class QemuRun:
     (loader_floppy.Program, in order); a context manager.
 
     `hold`: the loader halts after the last program instead of ending QEMU, so
-    that the screen can still be captured; Finish then ends QEMU itself.
-    `instruction_clock`: time counted in instructions, for timing."""
+    that the screen can still be captured; Finish then ends QEMU itself."""
 
-    def __init__(self, programs, hold=False, instruction_clock=False):
+    def __init__(self, programs, hold=False):
         for program in programs:
             if not os.path.isfile(program.path):
                 raise AssertionError(f"the DOS program is missing: {program.path}")
@@ -96,7 +98,6 @@ class QemuRun:
         self.floppy = loader_floppy.Floppy(self.tmp.name, programs, hold)
         self.log_path = os.path.join(self.tmp.name, "debugcon.log")
         self.qmp_path = os.path.join(self.tmp.name, "qmp.sock")
-        self.clock = ["-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"] if instruction_clock else []
         self.qemu = None
         self.qmp = None
 
@@ -111,7 +112,8 @@ class QemuRun:
                  "-debugcon", f"file:{self.log_path}",
                  "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                  "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
-                 "-monitor", "none", "-serial", "none", "-parallel", "none", *self.clock],
+                 "-monitor", "none", "-serial", "none", "-parallel", "none",
+                 "-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
             WaitFor("QEMU's QMP socket", self._SocketReady, 20)
             self.qmp = Qmp(self.qmp_path)
@@ -152,12 +154,19 @@ class QemuRun:
         line = f"run {name.upper()}"
         WaitFor(f"{name} to start", lambda: line in self.LogText().splitlines(), timeout)
 
-    def Key(self, key):
-        """Presses `key` (space, F1, ctrl+c, ctrl+break) on the PC's keyboard."""
-        self.qmp.Command("send-key", keys=[{"type": "qcode", "data": k} for k in KEYS[key]])
+    def Key(self, *keys, apart_ms=None):
+        """Presses `keys` (space, F1, ctrl+c, ctrl+break) on the PC's keyboard, one
+        after another, each held while the next goes down, then lets them go in
+        turn from the last: `apart_ms` milliseconds apart on the PC's clock
+        (QEMU's own gap, 10 ms, when None)."""
+        codes = [{"type": "qcode", "data": code} for key in keys for code in KEYS[key]]
+        gap = {} if apart_ms is None else {"hold-time": apart_ms}
+        self.qmp.Command("send-key", keys=codes, **gap)
 
     def Picture(self):
-        """The screen in RGB at the DAC's 6 bits; mode 0x13 as its 320 x 200 frame."""
+        """The screen in RGB at the DAC's 6 bits: mode 0x13 (640 x 400 of doubled
+        pixels) as its 320 x 200 frame, any other as it is, such as one halfway
+        through a change of mode."""
         path = os.path.join(self.tmp.name, "screen.png")
         self.qmp.Command("stop")
         try:
@@ -168,9 +177,8 @@ class QemuRun:
             picture = image.convert("RGB")
         if picture.size == (640, 400):
             frame = picture.resize((320, 200), Image.NEAREST)
-            if frame.resize((640, 400), Image.NEAREST).tobytes() != picture.tobytes():
-                raise AssertionError("the 640 x 400 screen is not a doubled 320 x 200 frame")
-            picture = frame
+            if frame.resize((640, 400), Image.NEAREST).tobytes() == picture.tobytes():
+                picture = frame
         return picture.point(lambda value: value >> 2)
 
     def WaitForEnd(self, timeout=30):

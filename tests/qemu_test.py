@@ -21,13 +21,14 @@ import unittest
 
 import dos_reference
 import qemu_harness
-from dos_reference import CELL, BandHasText, Probe
+from dos_reference import CELL, Band, BandHasText, Probe
 from loader_floppy import LoaderChecks, Program
 
 DOS_BUILD = None
 STAND_IN = None
 STAND_IN_FONT_DUMP = None
 STAND_IN_PICTURES = None
+HALF_A_SECOND = 35  # frames at the VGA's 70 Hz
 
 
 def Path(name):
@@ -48,26 +49,25 @@ class QemuTest(unittest.TestCase, dos_reference.DosChecks, LoaderChecks):
             STAND_IN_PICTURES = dos_reference.StandIn(STAND_IN, depth=lambda value: value >> 2)
         return STAND_IN_PICTURES
 
-    def ScrollerPicture(self, run, name="intro.com", timeout=20):
-        """The first picture in which the text has entered the band."""
-        run.WaitForStart(name)
+    def ScrollerPicture(self, run, after=0, timeout=20):
+        """The first picture of the scroller whose band is that of a stand-in frame
+        later than frame `after`: the text in the band, each row in its place.
+        Pictures of other moments are passed by, such as one taken halfway through
+        the video BIOS's change to mode 0x13 or while the band moves; when none
+        comes, the last is judged against the stand-in's."""
+        run.WaitForStart("intro.com")
+        stand_in = self.StandInPictures()
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            picture = run.Picture()
-            if picture.size == (dos_reference.WIDTH, dos_reference.HEIGHT) and BandHasText(picture):
-                return picture
-            time.sleep(0.1)
-        raise AssertionError("the scroller did not start")
-
-    def WaitForFade(self, run, timeout=10):
-        """Waits until the closing fade shows: every colour alike, the whole frame one."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        while True:
             picture = run.Picture()
             if picture.size == (dos_reference.WIDTH, dos_reference.HEIGHT) and \
-                    picture.getcolors(maxcolors=1) is not None:
-                return
-        raise AssertionError("the closing fade did not show")
+                    BandHasText(picture) and stand_in.frame_of_band.get(Band(picture), 0) > after:
+                return picture
+            if time.monotonic() > deadline:
+                self.AssertLikeStandIn(picture)
+                self.fail(f"no picture of the scroller after stand-in frame {after} "
+                          f"in {timeout} s")
+            time.sleep(0.1)
 
 
 class KeyEndsTheIntro(QemuTest):
@@ -76,9 +76,8 @@ class KeyEndsTheIntro(QemuTest):
         for key in ("space", "F1", "ctrl+c"):
             with self.subTest(key=key), Probed("intro.com") as run:
                 first = self.AssertLikeStandIn(self.ScrollerPicture(run))
-                time.sleep(0.5)
-                later = self.AssertLikeStandIn(run.Picture())
-                self.assertGreater(later, first, "the band did not move on")
+                # Half a second later on the PC's clock, the band has moved on.
+                self.AssertLikeStandIn(self.ScrollerPicture(run, after=first + HALF_A_SECOND))
                 run.Key(key)
                 before, after, output = self.AssertRan(run.Finish(), "intro.com", 0)
                 self.assertEqual(output, b"")
@@ -88,6 +87,11 @@ class KeyEndsTheIntro(QemuTest):
 class BreakKey(QemuTest):
     """Ctrl+Pause on the emulated keyboard: SeaBIOS empties the buffer, stores key
     0000h, sets bit 7 of 0040:0071 and calls int 1Bh, as a PC's BIOS does."""
+
+    # Space, Ctrl and Pause this far apart on the PC's clock: the break comes 320 ms
+    # after Space, long after the intro took the key (at the next retrace) and
+    # halfway through the fade's 64 steps of 10 ms.
+    FADE_KEYS_APART_MS = 160
 
     def test_in_the_scroller_status_255_and_caret_c_on_the_graphics_screen(self):
         with Probed("intro.com", hold=True) as run:
@@ -103,9 +107,7 @@ class BreakKey(QemuTest):
     def test_in_the_closing_fade_status_255_after_text_mode_and_caret_c(self):
         with Probed("intro.com") as run:
             self.ScrollerPicture(run)
-            run.Key("space")
-            self.WaitForFade(run)
-            run.Key("ctrl+break")
+            run.Key("space", "ctrl+break", apart_ms=self.FADE_KEYS_APART_MS)
             before, after, output = self.AssertRan(run.Finish(), "intro.com", 255)
         self.assertEqual(output, b"^C\r\n")
         self.AssertEndedByBreak(before, after, "03")
@@ -117,7 +119,7 @@ class Timing(QemuTest):
     does not disturb."""
 
     def test_flash_scroller_and_fade(self):
-        with Probed("introtim.com", to_screen=False, instruction_clock=True) as run:
+        with Probed("introtim.com", to_screen=False) as run:
             _, after, output = self.AssertRan(run.Finish(timeout=40), "introtim.com", 0)
         self.assertEqual(Probe(after)["mode"], "03")
         self.AssertTimes(dos_reference.Times(output.decode()))
