@@ -267,6 +267,36 @@ PacketSummary ReadPackets(Video& video) {
   return summary;
 }
 
+// Decodes `video` to its end, handing each frame in turn to `take` and counting
+// them in `decoded`; stops at the first fatal failure.
+template <typename Take>
+void DecodeEachFrame(Video& video, Take take, std::uint64_t& decoded) {
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  decoded = 0;
+  auto drain = [&] {
+    while (!::testing::Test::HasFatalFailure() && avcodec_receive_frame(video.codec, frame) == 0) {
+      take(frame, decoded);
+      ++decoded;
+      av_frame_unref(frame);
+    }
+  };
+  while (!::testing::Test::HasFatalFailure() && av_read_frame(video.format, packet) >= 0) {
+    const int sent = avcodec_send_packet(video.codec, packet);
+    av_packet_unref(packet);
+    if (sent < 0) {
+      av_frame_free(&frame);
+      av_packet_free(&packet);
+      ASSERT_GE(sent, 0);
+    }
+    drain();
+  }
+  avcodec_send_packet(video.codec, nullptr);
+  drain();
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+}
+
 // A video has a frame for every retrace and the final picture, at the VGA's
 // refresh rate, in the asked size shown at 4:3, and lasts as long as the run.
 TEST_F(RecorderTest, VideosHaveAFrameForEveryRetraceAtTheRefreshRate) {
@@ -460,39 +490,26 @@ TEST_F(RecorderTest, VideoFramesShowTheRunsPictures) {
                        AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
     ASSERT_NE(to_rgb, nullptr);
     std::vector<std::uint8_t> rgb(kVideoWidth * kVideoHeight * 3);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::uint64_t decoded = 0;
-    auto check = [&]() {
-      while (avcodec_receive_frame(video.codec, frame) == 0) {
-        ASSERT_EQ(frame->format, AV_PIX_FMT_YUV420P);
-        const std::uint64_t position = static_cast<std::uint64_t>(av_rescale_q(
-            frame->best_effort_timestamp, video.stream->time_base, AVRational{359200, 25175000}));
-        ASSERT_LT(position, Length());
-        std::uint8_t* planes[1] = {rgb.data()};
-        const int strides[1] = {kVideoWidth * 3};
-        sws_scale(to_rgb, frame->data, frame->linesize, 0, kVideoHeight, planes, strides);
-        const std::vector<std::uint8_t> want = ScaledRgb(log_->raw[position], rom);
-        const double whole = Psnr(want, rgb, 0, kVideoHeight);
-        const double band = Psnr(want, rgb, kBandTop, kBandBottom);
-        EXPECT_GE(whole, 30.0) << "frame " << decoded << " at position " << position;
-        EXPECT_GE(band, 25.0) << "frame " << decoded << " at position " << position;
-        ++decoded;
-        av_frame_unref(frame);
-      }
-    };
-    while (av_read_frame(video.format, packet) >= 0) {
-      ASSERT_GE(avcodec_send_packet(video.codec, packet), 0);
-      av_packet_unref(packet);
-      check();
-      if (HasFatalFailure()) break;
-    }
-    avcodec_send_packet(video.codec, nullptr);
-    check();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    std::uint64_t frames = 0;
+    DecodeEachFrame(
+        video,
+        [&](const AVFrame* frame, std::uint64_t decoded) {
+          ASSERT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+          const std::uint64_t position = static_cast<std::uint64_t>(av_rescale_q(
+              frame->best_effort_timestamp, video.stream->time_base, AVRational{359200, 25175000}));
+          ASSERT_LT(position, Length());
+          std::uint8_t* planes[1] = {rgb.data()};
+          const int strides[1] = {kVideoWidth * 3};
+          sws_scale(to_rgb, frame->data, frame->linesize, 0, kVideoHeight, planes, strides);
+          const std::vector<std::uint8_t> want = ScaledRgb(log_->raw[position], rom);
+          const double whole = Psnr(want, rgb, 0, kVideoHeight);
+          const double band = Psnr(want, rgb, kBandTop, kBandBottom);
+          EXPECT_GE(whole, 30.0) << "frame " << decoded << " at position " << position;
+          EXPECT_GE(band, 25.0) << "frame " << decoded << " at position " << position;
+        },
+        frames);
     sws_freeContext(to_rgb);
-    EXPECT_EQ(decoded, Length());
+    EXPECT_EQ(frames, Length());
   }
 }
 
@@ -562,37 +579,24 @@ TEST_F(RecorderTest, ApngFramesDecodeToTheRunsColours) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(video.stream->codecpar->width, 320);
   ASSERT_EQ(video.stream->codecpar->height, 200);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  std::uint64_t decoded = 0;
-  auto check = [&]() {
-    while (avcodec_receive_frame(video.codec, frame) == 0) {
-      ASSERT_LT(decoded, Length());
-      ASSERT_EQ(frame->format, AV_PIX_FMT_RGB24);
-      const RgbPicture& expected = log_->pictures[decoded];
-      for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-          const std::uint8_t* pixel = frame->data[0] + y * frame->linesize[0] + x * 3;
-          const Rgb colour{pixel[0], pixel[1], pixel[2]};
-          ASSERT_EQ(colour, expected[y * 320 + x])
-              << "frame " << decoded << " at " << x << "," << y;
+  std::uint64_t frames = 0;
+  DecodeEachFrame(
+      video,
+      [&](const AVFrame* frame, std::uint64_t decoded) {
+        ASSERT_LT(decoded, Length());
+        ASSERT_EQ(frame->format, AV_PIX_FMT_RGB24);
+        const RgbPicture& expected = log_->pictures[decoded];
+        for (int y = 0; y < 200; ++y) {
+          for (int x = 0; x < 320; ++x) {
+            const std::uint8_t* pixel = frame->data[0] + y * frame->linesize[0] + x * 3;
+            const Rgb colour{pixel[0], pixel[1], pixel[2]};
+            ASSERT_EQ(colour, expected[y * 320 + x])
+                << "frame " << decoded << " at " << x << "," << y;
+          }
         }
-      }
-      ++decoded;
-      av_frame_unref(frame);
-    }
-  };
-  while (av_read_frame(video.format, packet) >= 0) {
-    ASSERT_GE(avcodec_send_packet(video.codec, packet), 0);
-    av_packet_unref(packet);
-    check();
-    if (HasFatalFailure()) break;
-  }
-  avcodec_send_packet(video.codec, nullptr);
-  check();
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  EXPECT_EQ(decoded, Length());
+      },
+      frames);
+  EXPECT_EQ(frames, Length());
 }
 
 void ExpectStill(const std::string& path, const pc::Picture& picture) {
