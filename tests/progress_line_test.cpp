@@ -37,6 +37,15 @@ TEST(FormatProgressTest, SaysDonePlannedFramesSpeedAndTimeLeft) {
   }
 }
 
+// The line's bytes on `out` since the start.
+std::string Written(std::FILE* out) {
+  const long size = std::ftell(out);
+  std::rewind(out);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  return text;
+}
+
 // Nothing in the first second; then the line, redrawn in place; cleared at the end.
 TEST(ProgressLineTest, DrawsAfterASecondAndClearsAtTheEnd) {
   std::FILE* out = std::tmpfile();
@@ -53,22 +62,11 @@ TEST(ProgressLineTest, DrawsAfterASecondAndClearsAtTheEnd) {
   line.OnRetraceStart(machine, 16);
   line.OnRunEnd(machine, pc::RunResult{});
 
-  std::rewind(out);
-  char text[256] = "";
-  const std::size_t size = std::fread(text, 1, sizeof text - 1, out);
+  const std::string written = Written(out);
   std::fclose(out);
-  EXPECT_EQ(std::string(text, size),
+  EXPECT_EQ(written,
             "\r0.0s of 30.0s (0%), 16 frames\033[K"
             "\r\033[K");
-}
-
-// The line's bytes on `out` since the start.
-std::string Written(std::FILE* out) {
-  const long size = std::ftell(out);
-  std::rewind(out);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
-  return text;
 }
 
 // Within the redraw interval a retrace draws nothing; after it, the next does.
