@@ -16,6 +16,8 @@ inline constexpr pc::TextCell kRecordingCell{kRecordingWidth / pc::kTextColumns,
                                              kRecordingHeight / pc::kTextRows};
 
 // Mode 0x13 as it is; the text screen in cells of kRecordingCell.
-pc::IndexedImage RenderRecordingPicture(const pc::Picture& picture, const pc::Rom& rom);
+inline pc::IndexedImage RenderRecordingPicture(const pc::Picture& picture, const pc::Rom& rom) {
+  return pc::RenderPicture(picture, rom, kRecordingCell);
+}
 
 }  // namespace host
