@@ -1,14 +1,10 @@
-// Real time for the stand-in PC: the machine's dots follow a steady clock, at the
-// VGA's own rate or stretched so that one frame lasts one host vsync interval.
+// How the stand-in PC's time meets real time: the machine's dots against
+// nanoseconds, at the VGA's own rate or stretched so that one frame lasts one
+// host vsync interval. Exact integers, safe from overflow for runs of many hours.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
-#include "pc/clock.h"
 #include "pc/dot_clock.h"
 
 namespace pc {
@@ -34,40 +30,9 @@ Dots DotsAfter(std::uint64_t elapsed_ns, TimeScale scale);
 // The first real time after the origin at which DotsAfter reaches `dots`.
 std::uint64_t NanosecondsUntil(Dots dots, TimeScale scale);
 
-// Emulated time on a steady clock. WaitUntil sleeps on a condition variable, so a
-// wait costs no CPU and Interrupt() ends it at once. PassTo a time less than
-// kMostLead of real time away runs the clock ahead to it instead: each sleep and
-// wake costs more CPU than the machine's work of a frame, and the waits the
-// machine passes (the end of the retrace, the display start) lie just before the
-// one it sleeps for (the next retrace start).
-class RealClock final : public Clock {
- public:
-  using Steady = std::chrono::steady_clock;
-  static constexpr std::chrono::microseconds kMostLead{2000};
-
-  // Emulated time 0 is `origin`; before it, Now() stays 0.
-  explicit RealClock(TimeScale scale = kVgaTimeScale, Steady::time_point origin = Steady::now());
-
-  Dots Now() override;
-  // The real time at which Now() reaches `time`.
-  Steady::time_point TimeOf(Dots time) const;
-  void WaitUntil(Dots time) override;
-  void PassTo(Dots time) override;
-  // Ends the current WaitUntil, or the next one if none is running.
-  void Interrupt() override;
-
- private:
-  const TimeScale scale_;
-  const Steady::time_point origin_;
-  std::atomic<Dots> lead_ = 0;  // the time PassTo ran ahead to
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool interrupted_ = false;
-};
-
-// An origin for a clock of `scale` that puts its retrace starts on `vsync` plus
-// whole frames: with HostRefreshTimeScale, on the host's vsyncs that follow it.
-RealClock::Steady::time_point RetraceAlignedOrigin(RealClock::Steady::time_point vsync,
-                                                   TimeScale scale);
+// An origin (in nanoseconds on the host's steady clock) for a clock of `scale`
+// that puts its retrace starts on `vsync_ns` plus whole frames: with
+// HostRefreshTimeScale, on the host's vsyncs that follow it.
+std::uint64_t RetraceAlignedOrigin(std::uint64_t vsync_ns, TimeScale scale);
 
 }  // namespace pc

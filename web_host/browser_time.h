@@ -1,25 +1,20 @@
-// The web page's clock: virtual time paced against the browser's own clock. A
-// wait yields to the browser until performance.now() reaches the instant asked
-// for, and then time stands exactly at that instant, so the lateness of one wait
-// (a timer fires a little late) never adds to the next.
+// The page's real time for the paced clock: the browser's performance.now(), and
+// a sleep that yields to the browser (Asyncify), so that its events and drawing
+// go on meanwhile. The page runs on one thread, so nothing wakes a sleep early: a
+// key comes in when the wait it arrived in ends.
 #pragma once
 
-#include "pc/clock.h"
-#include "pc/dot_clock.h"
+#include <cstdint>
+
+#include "pc/paced_clock.h"
 
 namespace web {
 
-class PacedClock final : public pc::Clock {
+class BrowserTime final : public pc::RealTime {
  public:
-  // Time 0 is now.
-  PacedClock();
-
-  pc::Dots Now() override { return now_; }
-  void WaitUntil(pc::Dots time) override;
-
- private:
-  double origin_ms_;  // performance.now() at time 0, moved on after a stall
-  pc::Dots now_ = 0;
+  std::uint64_t NowNs() override;
+  bool SleepUntil(std::uint64_t deadline_ns) override;
+  void Wake() override {}
 };
 
 }  // namespace web

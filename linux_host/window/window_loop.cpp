@@ -25,7 +25,7 @@ namespace {
 // the next display start.
 class WindowLoop {
  public:
-  WindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter, X11Watch& x11,
+  WindowLoop(pc::Machine& machine, pc::PacedClock& clock, WindowPresenter& presenter, X11Watch& x11,
              const WindowFeed& feed, PictureMailbox& mailbox, WindowRecording& recording,
              WindowTitle& title)
       : recording_(recording),
@@ -55,7 +55,7 @@ class WindowLoop {
   }
 
  private:
-  using Steady = pc::RealClock::Steady;
+  using Steady = std::chrono::steady_clock;
 
   // SDL's wait gives no event both at its timeout and when it fails; failing
   // time after time, it would spin.
@@ -92,7 +92,9 @@ class WindowLoop {
 
   Steady::time_point NextPictureTime() {
     const pc::Dots next = (clock_.Now() / pc::kDotsPerFrame + 1) * pc::kDotsPerFrame;
-    return clock_.TimeOf(next) + kPictureMargin;
+    return Steady::time_point(std::chrono::duration_cast<Steady::duration>(
+               std::chrono::nanoseconds(clock_.TimeOf(next)))) +
+           kPictureMargin;
   }
 
   void HandleEvents() {
@@ -176,7 +178,7 @@ class WindowLoop {
   WindowRecording& recording_;
   WindowTitle& title_;
   pc::Machine& machine_;
-  pc::RealClock& clock_;
+  pc::PacedClock& clock_;
   WindowPresenter& presenter_;
   X11Watch& x11_;
   const WindowFeed& feed_;
@@ -189,7 +191,7 @@ class WindowLoop {
 
 }  // namespace
 
-void RunWindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter,
+void RunWindowLoop(pc::Machine& machine, pc::PacedClock& clock, WindowPresenter& presenter,
                    X11Watch& x11, const WindowFeed& feed, PictureMailbox& mailbox,
                    WindowRecording& recording, WindowTitle& title) {
   WindowLoop(machine, clock, presenter, x11, feed, mailbox, recording, title).Run();
