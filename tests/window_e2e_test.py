@@ -212,6 +212,27 @@ def StageTimes(lines):
             "fade": (times[waits[127] + 1] - times[waits[64]]) / 1000}
 
 
+class CpuLoad:
+    """As many busy processes as this process has cores, on those same cores, while
+    in the `with` block (none when not `enabled`)."""
+
+    def __init__(self, enabled=True):
+        self.enabled = enabled
+        self.processes = []
+
+    def __enter__(self):
+        if self.enabled:
+            cores = os.sched_getaffinity(0)
+            self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                              for _ in cores]
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            process.kill()
+            process.wait(timeout=10)
+
+
 def HeadlessFrames(directory, count):
     """The first `count` pictures of the intro, as the headless mode writes them, in RGB."""
     subprocess.run([INTRO, "--headless", "--key", f"f{count}:space", "--frames", directory],
@@ -457,40 +478,33 @@ class WindowTest(XvfbTest):
             self.assertGreater(gif.n_frames, 20)
         self.assertEqual(sorted(os.listdir(folder)), sorted([os.path.basename(path), "whole.gif"]))
 
-    def test_a_recording_leaves_the_intros_timing_as_it_is(self):
-        # Runs without and with a recording, taken in turns, each stage at its best
-        # so far: the machine's load makes a wait late now and then, never early,
-        # so the runs go on (up to five of each) until the best with a recording
-        # is within 1 ms of the best without, or within the spread the runs
-        # without show among themselves (the fade's 64 steps of 1,024 port writes
-        # take 0.2 ms a step longer on some of the machine's cores). An encoder on
-        # the intro's own thread adds a quarter of a second to the flash alone.
-        recorded = os.path.join(self.tmp.name, "timing.mp4")
-        runs = {"without": [], "recording": []}
-
-        def Slower():
-            best = {name: {stage: min(times[stage] for times in series)
-                           for stage in series[0]} for name, series in runs.items()}
-            slower = []
-            for stage, ms in best["without"].items():
-                spread = max(times[stage] for times in runs["without"]) - ms
-                if best["recording"][stage] > ms + max(1.0, spread):
-                    slower.append((stage, best["recording"][stage], ms, spread))
-            return slower
-
-        for run in range(5):
-            for name, args in (("without", ()), ("recording", ("--record", recorded))):
-                trace = os.path.join(self.tmp.name, f"timing-{name}-{run}.trace")
-                process, window = self.Start("--trace", trace, *args)
-                time.sleep(3.0)
-                self.Key(window, "space")
-                status, _, err = self.Finish(process, timeout=60)
+    def test_the_windows_trace_is_the_headless_trace_for_the_same_key(self):
+        # The window's clock moves only by the machine's waits, as the headless one
+        # does, and real time only paces them: a late wake (a busy core, the
+        # recording's encoder) moves no instant of the trace. So the window's trace
+        # is the one a headless run writes with the key at the instant the window
+        # took it, byte for byte, also beside a CPU load on the intro's own cores.
+        recording = ("--record", os.path.join(self.tmp.name, "timing.mp4"))
+        for name, args, load in (("quiet", (), False), ("recording", recording, False),
+                                 ("recording beside a CPU load", recording, True)):
+            with self.subTest(name):
+                window_trace = os.path.join(self.tmp.name, f"paced-{len(args)}-{load}.trace")
+                with CpuLoad(enabled=load):
+                    process, window = self.Start("--trace", window_trace, *args)
+                    time.sleep(3.0)  # into the scroller, past the opening flash
+                    self.Key(window, "space")
+                    status, _, err = self.Finish(process, timeout=60)
                 self.assertEqual(status, 0, err)
-                runs[name].append(StageTimes(self.Trace(os.path.basename(trace))))
-            self.assertGreater(os.path.getsize(recorded), 0)
-            if not Slower():
-                break
-        self.assertEqual(Slower(), [], runs)
+                lines = self.Trace(os.path.basename(window_trace))
+                self.assertEqual(StageTimes(lines)["flash"], 640.0)
+                self.assertEqual(StageTimes(lines)["fade"], 640.0)
+                key_us = next(line[0] for line in lines if line[1] == "key")
+                headless_trace = window_trace + ".headless"
+                subprocess.run([INTRO, "--headless", "--quiet", "--key", f"{key_us}us:space",
+                                "--trace", headless_trace], check=True, timeout=60)
+                with open(window_trace) as got, open(headless_trace) as expected:
+                    self.assertTrue(got.read() == expected.read(),
+                                    f"{window_trace} differs from {headless_trace}")
 
     def test_the_closing_fade_reaches_the_window(self):
         # The fade changes only the palette: every colour goes to white, then all
