@@ -281,7 +281,14 @@ class XvfbTest(unittest.TestCase):
         Xdotool(self.xvfb.display, "key", key)
 
     def Finish(self, process, timeout=5.0):
-        out, err = process.communicate(timeout=timeout)
+        """The run's exit status and output; a run that does not end in time is
+        killed, so that its window is not taken for the next one's."""
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
         return process.returncode, out, err
 
     def Trace(self, name):
