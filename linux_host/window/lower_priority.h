@@ -1,8 +1,6 @@
-// The window's recordings work at the lowest priority the system gives without
-// privileges (SCHED_IDLE on Linux: the thread runs only on a core that nothing
-// else wants), so that the encoders' threads, which inherit it from the thread
-// that starts them, never make the intro's thread wait for a core, even on a
-// machine of two cores with an encoder at full speed.
+// The window's recordings work at a lower priority than the intro and the
+// window, so that the encoders' threads, which inherit it from the thread that
+// starts them, never make the intro's thread wait for a core.
 #pragma once
 
 #include <thread>
@@ -10,8 +8,7 @@
 
 namespace host {
 
-// Lowers the calling thread's priority to the idle one, for good; where the
-// system has none or refuses it, to a nice value 10 higher.
+// Lowers the calling thread's priority (a nice value 10 higher), for good.
 void LowerThisThreadsPriority();
 
 // Runs `work` on a thread of its own at the lower priority and waits for it.
