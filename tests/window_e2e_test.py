@@ -517,8 +517,8 @@ class WindowTest(XvfbTest):
         # recording's encoder) moves no instant of the trace. So the window's trace
         # is the one a headless run writes with the key at the instant the window
         # took it, byte for byte, also beside a CPU load on the intro's own cores.
-        # (Not a recording beside that load: its thread at the idle priority gets
-        # no core until the load ends.)
+        # (Not a recording beside that load too: at its lower priority it takes
+        # many seconds to write out after the key.)
         recording = ("--record", os.path.join(self.tmp.name, "timing.mp4"))
         for name, args, load in (("quiet", (), False), ("recording", recording, False),
                                  ("beside a CPU load", (), True)):
