@@ -6,10 +6,14 @@ namespace pc {
 
 using Steady = std::chrono::steady_clock;
 
-std::uint64_t SteadyTime::NowNs() {
+std::uint64_t SteadyNanoseconds() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch())
           .count());
+}
+
+std::uint64_t SteadyTime::NowNs() {
+  return SteadyNanoseconds();
 }
 
 bool SteadyTime::SleepUntil(std::uint64_t deadline_ns) {

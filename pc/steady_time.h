@@ -11,6 +11,9 @@
 
 namespace pc {
 
+// Nanoseconds on the host's steady clock, as SteadyTime::NowNs gives them.
+std::uint64_t SteadyNanoseconds();
+
 class SteadyTime final : public RealTime {
  public:
   std::uint64_t NowNs() override;
