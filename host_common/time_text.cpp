@@ -17,17 +17,28 @@ constexpr Dots kDotsPerMinute = 60 * kDotsPerSecond;
 constexpr Dots kDotsPerHour = 60 * kDotsPerMinute;
 constexpr int kMaxFractionDigits = 9;
 
+// One unit of time: `dots` of the dot clock in `per` of it (a microsecond is
+// 25.175 dots).
 struct Unit {
   std::string_view suffix;
   Dots dots;
+  Dots per = 1;
 };
 // "ms" before "m" and "s", so that the longest suffix wins.
-constexpr std::array<Unit, 4> kUnits{{
+constexpr std::array<Unit, 5> kUnits{{
+    {"us", kDotsPerMillisecond, 1000},
     {"ms", kDotsPerMillisecond},
     {"s", kDotsPerSecond},
     {"m", kDotsPerMinute},
     {"h", kDotsPerHour},
 }};
+
+// Room for a part's dots times its fraction's scale.
+__extension__ using Wide = unsigned __int128;
+
+bool Shorter(const Unit& a, const Unit& b) {
+  return Wide{a.dots} * b.per < Wide{b.dots} * a.per;
+}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -60,25 +71,24 @@ std::optional<Dots> PartDots(std::string_view number, const Unit& unit) {
   const std::size_t point = number.find('.');
   std::uint64_t whole_value = 0;
   if (!ParseDigits(number.substr(0, point), whole_value)) return std::nullopt;
-  Dots dots = 0;
-  if (__builtin_mul_overflow(whole_value, unit.dots, &dots)) return std::nullopt;
-  if (point == std::string_view::npos) return dots;
-
-  const std::string_view fraction = number.substr(point + 1);
+  Dots whole_dots = 0;
+  if (__builtin_mul_overflow(whole_value, unit.dots, &whole_dots)) return std::nullopt;
   std::uint64_t fraction_value = 0;
-  if (fraction.size() > kMaxFractionDigits || !ParseDigits(fraction, fraction_value)) {
-    return std::nullopt;
-  }
   std::uint64_t scale = 1;
-  for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
-  // fraction_value * unit.dots / scale, rounded up, without overflowing 64 bits:
-  // split the unit into whole and partial multiples of the scale.
-  const Dots per_scale = unit.dots / scale;
-  const Dots remainder = unit.dots % scale;
-  const Dots fraction_dots =
-      fraction_value * per_scale + (fraction_value * remainder + scale - 1) / scale;
-  if (__builtin_add_overflow(dots, fraction_dots, &dots)) return std::nullopt;
-  return dots;
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = number.substr(point + 1);
+    if (fraction.size() > kMaxFractionDigits || !ParseDigits(fraction, fraction_value)) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+  }
+  // (whole + fraction / scale) * dots / per, rounded up; whole * dots fits in 64
+  // bits, so the product with the scale (at most 10^9) fits in 128.
+  const Wide numerator = (Wide{whole_value} * scale + fraction_value) * unit.dots;
+  const Wide denominator = Wide{scale} * unit.per;
+  const Wide dots = (numerator + denominator - 1) / denominator;
+  if (dots > Wide{~Dots{0}}) return std::nullopt;
+  return static_cast<Dots>(dots);
 }
 
 }  // namespace
@@ -95,7 +105,7 @@ std::optional<Dots> ParseDuration(std::string_view text) {
     text.remove_prefix(number_length + unit->suffix.size());
     // Each part in a smaller unit than the one before ("1h30m", "1m30s"), and
     // a fraction only in the last.
-    if (previous != nullptr && unit->dots >= previous->dots) return std::nullopt;
+    if (previous != nullptr && !Shorter(*unit, *previous)) return std::nullopt;
     if (!text.empty() && number.find('.') != std::string_view::npos) return std::nullopt;
     const std::optional<Dots> dots = PartDots(number, *unit);
     if (!dots || __builtin_add_overflow(total, *dots, &total)) return std::nullopt;

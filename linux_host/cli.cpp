@@ -352,8 +352,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--headless", raw.headless,
                "No window: run on a virtual clock, as fast as possible (needs --key or --until)");
   app.add_option("--key", raw.keys,
-                 "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms) or the n-th "
-                 "retrace start (f120). KEY: " +
+                 "Press KEY at WHEN, virtual time since power-on (1.5s, 250ms, 3123456us) or "
+                 "the n-th retrace start (f120). KEY: " +
                      host_common::KeyNameList() +
                      ", with optional shift+, ctrl+, alt+; ctrl+break is the break key. "
                      "Repeatable")

@@ -1,7 +1,7 @@
-// The intro in a window, in real time. The intro runs on its own thread on a real
-// clock, exactly as headless; this thread owns the window: it turns key presses
-// into BIOS keys and presents the picture that the machine shows at the start of
-// each frame's active display.
+// The intro in a window, in real time. The intro runs on its own thread on a
+// paced clock, whose time moves by its waits exactly as headless; this thread
+// owns the window: it turns key presses into BIOS keys and presents the picture
+// that the machine shows at the start of each frame's active display.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -23,7 +23,9 @@
 #include "linux_host/window/window_title.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/machine.h"
-#include "pc/real_clock.h"
+#include "pc/paced_clock.h"
+#include "pc/steady_time.h"
+#include "pc/time_scale.h"
 
 namespace host {
 namespace {
@@ -46,13 +48,17 @@ int NoWindow(const std::string& why) {
   return kFailureStatus;
 }
 
-// The real clock, timed by the VGA's refresh or lined up with the display's.
-std::unique_ptr<pc::RealClock> MakeClock(bool refresh_host, const WindowPresenter& presenter,
-                                         pc::RealClock::Steady::time_point first_vsync) {
-  if (!refresh_host) return std::make_unique<pc::RealClock>(pc::kVgaTimeScale);
+// The paced clock, timed by the VGA's refresh from now or lined up with the
+// display's, whose vsync was at `first_vsync_ns`.
+std::unique_ptr<pc::PacedClock> MakeClock(bool refresh_host, const WindowPresenter& presenter,
+                                          pc::RealTime& real, std::uint64_t first_vsync_ns) {
+  if (!refresh_host) {
+    return std::make_unique<pc::PacedClock>(real, pc::kVgaTimeScale, first_vsync_ns);
+  }
   const pc::TimeScale scale =
       pc::HostRefreshTimeScale(presenter.RefreshIntervalNs().value_or(kAssumedRefreshNs));
-  return std::make_unique<pc::RealClock>(scale, pc::RetraceAlignedOrigin(first_vsync, scale));
+  return std::make_unique<pc::PacedClock>(real, scale,
+                                          pc::RetraceAlignedOrigin(first_vsync_ns, scale));
 }
 
 }  // namespace
@@ -80,8 +86,9 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   SDL_StopTextInput();
   // The window's first (black) picture has just been presented: on the GPU path,
   // on a vsync, which --refresh host lines the retraces up with.
-  const std::unique_ptr<pc::RealClock> clock =
-      MakeClock(options.refresh_host, *presenter, pc::RealClock::Steady::now());
+  pc::SteadyTime real_time;
+  const std::unique_ptr<pc::PacedClock> clock =
+      MakeClock(options.refresh_host, *presenter, real_time, real_time.NowNs());
 
   PictureMailbox mailbox;
   WindowFeed feed(mailbox);

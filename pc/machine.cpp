@@ -82,15 +82,21 @@ void Machine::AddObserver(MachineObserver* observer) {
 }
 
 void Machine::PressKey(PcKey key) {
-  const std::lock_guard lock(inbox_mutex_);
-  inbox_.push_back({.is_break = false, .key = key});
-  inbox_filled_.store(true, std::memory_order_release);
+  {
+    const std::lock_guard lock(inbox_mutex_);
+    inbox_.push_back({.is_break = false, .key = key});
+    inbox_filled_.store(true, std::memory_order_release);
+  }
+  clock_.Interrupt();
 }
 
 void Machine::PressBreak() {
-  const std::lock_guard lock(inbox_mutex_);
-  inbox_.push_back({.is_break = true, .key = {}});
-  inbox_filled_.store(true, std::memory_order_release);
+  {
+    const std::lock_guard lock(inbox_mutex_);
+    inbox_.push_back({.is_break = true, .key = {}});
+    inbox_filled_.store(true, std::memory_order_release);
+  }
+  clock_.Interrupt();
 }
 
 void Machine::PowerOff() {

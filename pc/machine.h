@@ -85,7 +85,9 @@ class Machine {
   void SetTrace(std::FILE* trace);  // one line per event; nullptr for none
   void AddObserver(MachineObserver* observer);
 
-  // Input from a host while the program runs; safe from any thread.
+  // Input from a host while the program runs; safe from any thread. A key or
+  // the break key wakes the machine's wait, so that on a real clock it comes in
+  // at the time real time has reached.
   void PressKey(PcKey key);
   void PressBreak();
   void PowerOff();

@@ -375,8 +375,10 @@ TEST_P(HeadlessSignalTest, EndsTheRunWithWholeFiles) {
   while (!fs::exists(frames / "000100.png") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  const bool in_the_frame_loop = fs::exists(frames / "000100.png");
   kill(pid, c.signal);
   const Outcome outcome = WaitForIntro(pid);
+  ASSERT_TRUE(in_the_frame_loop) << "the run did not reach frame 100";
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.error_output, c.error_output);
 
@@ -556,14 +558,21 @@ TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
         StartIntro({"--headless", "--until", "1h", "--record", (folder / "long.gif").string(),
                     "--record", (folder / "long.mp4").string(), "--quiet"});
     ASSERT_GT(pid, 0);
-    // Until the recordings' temporary files exist, then a moment more.
-    for (int i = 0; i < 200 && fs::is_empty(folder); ++i) {
+    // Until both recordings' temporary files exist, however busy the machine,
+    // then a moment more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto files = [&folder] {
+      return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    while (files() < 2 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool recording = files() == 2;
+    if (recording) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, signal), 0);
     int wait_status = 0;
     ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+    ASSERT_TRUE(recording) << "the recordings' temporary files did not appear";
     if (signal == SIGKILL) {
       ASSERT_TRUE(WIFSIGNALED(wait_status)) << "the run ended before it was killed";
     } else {

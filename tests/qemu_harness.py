@@ -52,10 +52,10 @@ KEYS = {"space": ["spc"], "F1": ["f1"], "ctrl+c": ["ctrl", "c"], "ctrl+break": [
 class Qmp:
     """QEMU's machine protocol over a Unix socket: one command at a time."""
 
-    def __init__(self, path):
-        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    def __init__(self, connected):
+        """`connected`: a socket already connected to QEMU's QMP socket."""
+        self.socket = connected
         self.socket.settimeout(20)
-        self.socket.connect(path)
         self.reader = self.socket.makefile("r")
         self._Message()  # the greeting
         self.Command("qmp_capabilities")
@@ -115,8 +115,7 @@ class QemuRun:
                  "-monitor", "none", "-serial", "none", "-parallel", "none",
                  "-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
-            WaitFor("QEMU's QMP socket", self._SocketReady, 20)
-            self.qmp = Qmp(self.qmp_path)
+            self.qmp = Qmp(self._Listening())
         except BaseException:
             self.close()
             raise
@@ -135,12 +134,33 @@ class QemuRun:
             self.stderr.close()
         self.tmp.cleanup()
 
-    def _SocketReady(self):
+    def _Listening(self, timeout=20):
+        """A connection to QMP once QEMU listens; QEMU's own words if it never does."""
+        try:
+            return WaitFor("QEMU to listen on its QMP socket", self._Connect, timeout)
+        except AssertionError as error:
+            if self.qemu.poll() is not None:
+                raise
+            raise AssertionError(f"{error}; QEMU said: {self._QemuSaid()!r}") from None
+
+    def _QemuSaid(self):
+        with open(self.stderr.name) as file:
+            return file.read().strip()
+
+    def _Connect(self):
+        """A socket connected to QMP, or None while QEMU does not listen yet: the
+        socket's file appears at bind(), a moment before listen(), which a busy
+        host can make long."""
         if self.qemu.poll() is not None:
-            with open(self.stderr.name) as file:
-                raise AssertionError(f"QEMU ended at once with status {self.qemu.returncode}: "
-                                     f"{file.read().strip()}")
-        return os.path.exists(self.qmp_path)
+            raise AssertionError(f"QEMU ended at once with status {self.qemu.returncode}: "
+                                 f"{self._QemuSaid()}")
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            connection.connect(self.qmp_path)
+        except (FileNotFoundError, ConnectionRefusedError):
+            connection.close()
+            return None
+        return connection
 
     def LogText(self):
         try:

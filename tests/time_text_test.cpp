@@ -31,6 +31,14 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       // A microsecond is 25.175 dots: rounded up, so that nothing arrives early.
       {"0.000001s", 26},
       {"0.000000001s", 1},
+      {"1us", 26},
+      // A trace's instant in microseconds, as the window wrote it, read back to
+      // the first dot the trace shows at that microsecond.
+      {"3123456us", pc::MicrosecondsToDots(3'123'456)},
+      {"1.5us", 38},
+      {"1s1us", kDotsPerSecond + 26},
+      {"1us1s", std::nullopt},
+      {"1us500ms", std::nullopt},
       // Parts in ever smaller units, as the progress line shows times.
       {"1m30s", 90 * kDotsPerSecond},
       {"1h30m", 5400 * kDotsPerSecond},
@@ -55,7 +63,6 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       {"1.2.3s", std::nullopt},
       {"1 s", std::nullopt},
       {"1S", std::nullopt},
-      {"1us", std::nullopt},
       {"0.0000000001s", std::nullopt},
       {"99999999999999999999s", std::nullopt},
       {"999999999999h", std::nullopt},

@@ -37,7 +37,9 @@ PAGE = None
 WIDTH, HEIGHT = 320, 200
 LOGO = (21, 35, 309, 137)  # left, top, right, bottom (exclusive) in mode 0x13
 BAND_TOP, BAND_ROWS = 185, 8
-SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
+# Pictures of a run by which the flash and the logo are done and the text has
+# entered the band: 2.5 s.
+SCROLLER_PICTURES = 175
 FRAME_INTERVAL_MS = 449 * 800 / 25175  # 14.268 ms: 449 lines of 800 dots at 25.175 MHz
 
 # A page that shows the page in a frame whose size the test sets.
@@ -110,6 +112,12 @@ class WebPageTest(unittest.TestCase):
         self.browser.Open(url)
         WaitFor("the first picture", lambda: self.Script("return IntroPage.frameTimes.length"))
 
+    def WaitForScroller(self):
+        """Waits until the current run has shown the scroller, however slow the host."""
+        WaitFor("the scroller", lambda: self.Script(
+            "return IntroPage.exitStatus === null && IntroPage.runPictures >= arguments[0]",
+            SCROLLER_PICTURES), timeout=30)
+
     def Script(self, script, *args):
         return self.browser.Script(script, *args)
 
@@ -160,7 +168,7 @@ class WebPageTest(unittest.TestCase):
 
     def test_picture_equals_the_native_frames(self):
         self.Open(self.url)
-        time.sleep(SCROLLER_WAIT)
+        self.WaitForScroller()
         self.CheckScrollerPicture()
         # 4:3 on the page, the canvas a whole multiple of the picture.
         box = self.Script("const r = document.getElementById('screen').getBoundingClientRect();"
@@ -174,7 +182,7 @@ class WebPageTest(unittest.TestCase):
         for name, keys, modifier in (("space", (" ",), None), ("ctrl+c", ("c",), CONTROL)):
             with self.subTest(key=name):
                 self.Open(self.url)
-                time.sleep(SCROLLER_WAIT)
+                self.WaitForScroller()
                 self.browser.Keys(*keys, modifier=modifier)
                 self.assertEqual(self.ExitStatus(), 0)
                 self.assertIn("exit status 0", self.StatusText())
@@ -184,7 +192,7 @@ class WebPageTest(unittest.TestCase):
 
     def test_ctrl_pause_breaks_with_255_and_play_again_restarts(self):
         self.Open(self.url)
-        time.sleep(SCROLLER_WAIT)
+        self.WaitForScroller()
         self.browser.Keys(PAUSE, modifier=CONTROL)
         self.assertEqual(self.ExitStatus(), 255)
         self.assertIn("exit status 255", self.StatusText())
@@ -200,7 +208,7 @@ class WebPageTest(unittest.TestCase):
         WaitFor("a new run", lambda: self.Script(
             "return IntroPage.exitStatus === null && IntroPage.frameTimes.length > arguments[0]",
             shown + 10))
-        time.sleep(SCROLLER_WAIT)
+        self.WaitForScroller()
         self.CheckScrollerPicture()
 
     def CheckPace(self, seconds):
@@ -221,7 +229,7 @@ class WebPageTest(unittest.TestCase):
 
     def test_after_the_page_was_held_busy_it_keeps_pace_again(self):
         self.Open(self.url)
-        time.sleep(SCROLLER_WAIT)
+        self.WaitForScroller()
         # The page's one thread kept for a second, as a slow machine or a debugger
         # would: afterwards time goes on from there, at the same pace and in step.
         self.Script("const end = performance.now() + 1000; while (performance.now() < end) {}")
@@ -320,7 +328,7 @@ class WebPageTest(unittest.TestCase):
 
     def test_plays_from_a_file_address(self):
         self.Open("file://" + os.path.join(self.served, "intro.html"))
-        time.sleep(SCROLLER_WAIT)
+        self.WaitForScroller()
         self.CheckScrollerPicture()
 
 

@@ -34,7 +34,8 @@ FULL_PICTURE = (0, 32, 1280)  # left, top, width
 BAND_TOP = 185
 BAND_ROWS = 8
 LOGO = (21, 35, 308, 136)  # left, top, right, bottom, inclusive
-SCROLLER_WAIT = 2.5  # seconds: flash and logo are done, text has entered the band
+# Lit pixels in the band once the text has entered it well.
+BAND_LIT = 50
 
 
 def Xdotool(display, *args, check=True):
@@ -45,7 +46,7 @@ def Xdotool(display, *args, check=True):
     return result
 
 
-def FindWindow(display, timeout=10.0):
+def FindWindow(display, timeout=30.0):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = Xdotool(display, "search", "--onlyvisible", "--name", "^intro$", check=False)
@@ -212,6 +213,38 @@ def StageTimes(lines):
             "fade": (times[waits[127] + 1] - times[waits[64]]) / 1000}
 
 
+def PictureAt(shot, x0, y0, width, px, py):
+    """The colour of picture pixel (px, py) in `shot`, for the picture 4:3 and `width`
+    wide at (x0, y0). Each picture pixel is width / 320 x (width * 3 / 4) / 200
+    screen pixels (3 x 3.6 in the default window). At its centre both the
+    nearest-neighbour pre-scale and the smooth final scale take that pixel alone,
+    so the screen shows its colour as it is."""
+    step_x = width / 320
+    step_y = width * 3 / 4 / 200
+    return shot.getpixel((x0 + int((px + 0.5) * step_x), y0 + int((py + 0.5) * step_y)))
+
+
+class CpuLoad:
+    """As many busy processes as this process has cores, on those same cores, while
+    in the `with` block (none when not `enabled`)."""
+
+    def __init__(self, enabled=True):
+        self.enabled = enabled
+        self.processes = []
+
+    def __enter__(self):
+        if self.enabled:
+            cores = os.sched_getaffinity(0)
+            self.processes = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+                              for _ in cores]
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            process.kill()
+            process.wait(timeout=10)
+
+
 def HeadlessFrames(directory, count):
     """The first `count` pictures of the intro, as the headless mode writes them, in RGB."""
     subprocess.run([INTRO, "--headless", "--key", f"f{count}:space", "--frames", directory],
@@ -248,7 +281,14 @@ class XvfbTest(unittest.TestCase):
         Xdotool(self.xvfb.display, "key", key)
 
     def Finish(self, process, timeout=5.0):
-        out, err = process.communicate(timeout=timeout)
+        """The run's exit status and output; a run that does not end in time is
+        killed, so that its window is not taken for the next one's."""
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
         return process.returncode, out, err
 
     def Trace(self, name):
@@ -260,18 +300,27 @@ class XvfbTest(unittest.TestCase):
             XvfbTest.frames = HeadlessFrames(os.path.join(self.tmp.name, "frames"), 400)
         return XvfbTest.frames
 
+    def ScrollerShot(self, name, x0, y0, width=WINDOW[0]):
+        """A screenshot once the picture at (x0, y0), `width` wide, shows the
+        scroller: text well into the band and black above the logo (the opening flash
+        is white all over), however slow the host."""
+        path = os.path.join(self.tmp.name, name)
+
+        def Shot():
+            shot = Screenshot(self.xvfb.display, path)
+            band = [PictureAt(shot, x0, y0, width, px, py) for px in range(320)
+                    for py in range(BAND_TOP, BAND_TOP + BAND_ROWS)]
+            above = PictureAt(shot, x0, y0, width, 160, LOGO[1] // 2)
+            lit = sum(1 for colour in band if colour != (0, 0, 0))
+            return shot if above == (0, 0, 0) and lit > BAND_LIT else None
+
+        return WaitFor("the scroller in the window", Shot, timeout=30)
+
     def AssertPicture(self, shot, x0, y0, width=WINDOW[0]):
         """The picture of some frame of the intro, 4:3 and `width` wide at (x0, y0) of `shot`."""
 
-        # Each picture pixel is width / 320 x (width * 3 / 4) / 200 screen pixels
-        # (3 x 3.6 in the default window). At its centre both the nearest-neighbour
-        # pre-scale and the smooth final scale take that pixel alone, so the screen
-        # shows its colour as it is.
-        step_x = width / 320
-        step_y = width * 3 / 4 / 200
-
         def ScreenAt(px, py):
-            return shot.getpixel((x0 + int((px + 0.5) * step_x), y0 + int((py + 0.5) * step_y)))
+            return PictureAt(shot, x0, y0, width, px, py)
 
         def Close(a, b):
             return all(abs(p - q) <= 3 for p, q in zip(a, b))
@@ -288,7 +337,7 @@ class XvfbTest(unittest.TestCase):
         # The text has entered the band, at odd columns only.
         lit = [(px, py) for py in band_rows for px in range(320)
                if frame.getpixel((px, py)) != (0, 0, 0)]
-        self.assertGreater(len(lit), 50)
+        self.assertGreater(len(lit), BAND_LIT)
         self.assertTrue(all(px % 2 == 1 for px, _ in lit))
         # The logo stands in its place and colours; above it and around it all is black.
         self.assertTrue(Matches(frame, range(LOGO[1], LOGO[3] + 1), range(LOGO[0], LOGO[2] + 1)))
@@ -309,8 +358,7 @@ class WindowTest(XvfbTest):
         process, window = self.Start("--trace", trace)
         x0, y0, width, height = Geometry(self.xvfb.display, window)
         self.assertEqual((width, height), WINDOW)
-        time.sleep(SCROLLER_WAIT)
-        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "shot.png"))
+        shot = self.ScrollerShot("shot.png", x0, y0)
 
         self.Key(window, "space")
         status, _, err = self.Finish(process)
@@ -324,8 +372,7 @@ class WindowTest(XvfbTest):
         process, window = self.Start()
         Xdotool(self.xvfb.display, "windowmove", "--sync", str(window), "0", "0")
         Xdotool(self.xvfb.display, "windowsize", "--sync", str(window), "1280", "720")
-        time.sleep(SCROLLER_WAIT)
-        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "wide.png"))
+        shot = self.ScrollerShot("wide.png", 160, 0)
         self.Key(window, "space")
         status, _, err = self.Finish(process)
         self.assertEqual(status, 0, err)
@@ -427,9 +474,13 @@ class WindowTest(XvfbTest):
         whole = os.path.join(folder, "whole.gif")
         process, window = self.Start("--record", whole, cwd=folder)
         time.sleep(1.5)
+        asked_start = time.monotonic()
         self.Key(window, "ctrl+F7")
+        started = time.monotonic()
         time.sleep(1.0)
+        asked_stop = time.monotonic()
         self.Key(window, "ctrl+F7")
+        stopped = time.monotonic()
         time.sleep(0.3)
         self.Key(window, "Escape")
         status, out, err = self.Finish(process)
@@ -447,9 +498,12 @@ class WindowTest(XvfbTest):
             for index in range(gif.n_frames):
                 gif.seek(index)
                 durations.append(gif.info["duration"])
-            # About the second between the presses, in real time.
-            self.assertGreater(sum(durations), 600)
-            self.assertLess(sum(durations), 2000)
+            # The time between the presses, as the window took them, on the
+            # machine's clock that real time paces: between the presses'
+            # commands, within what the window may take to handle a key.
+            handling_ms = 250
+            self.assertGreater(sum(durations), (asked_stop - started) * 1000 - handling_ms)
+            self.assertLess(sum(durations), (stopped - asked_start) * 1000 + handling_ms)
             self.assertNotEqual(gif.convert("RGB").getextrema(), ((0, 0),) * 3)
         # --record in the window holds the whole run, to the text screen.
         with Image.open(whole) as gif:
@@ -457,53 +511,49 @@ class WindowTest(XvfbTest):
             self.assertGreater(gif.n_frames, 20)
         self.assertEqual(sorted(os.listdir(folder)), sorted([os.path.basename(path), "whole.gif"]))
 
-    def test_a_recording_leaves_the_intros_timing_as_it_is(self):
-        # Runs without and with a recording, taken in turns, each stage at its best
-        # so far: the machine's load makes a wait late now and then, never early,
-        # so the runs go on (up to five of each) until the best with a recording
-        # is within 1 ms of the best without, or within the spread the runs
-        # without show among themselves (the fade's 64 steps of 1,024 port writes
-        # take 0.2 ms a step longer on some of the machine's cores). An encoder on
-        # the intro's own thread adds a quarter of a second to the flash alone.
-        recorded = os.path.join(self.tmp.name, "timing.mp4")
-        runs = {"without": [], "recording": []}
-
-        def Slower():
-            best = {name: {stage: min(times[stage] for times in series)
-                           for stage in series[0]} for name, series in runs.items()}
-            slower = []
-            for stage, ms in best["without"].items():
-                spread = max(times[stage] for times in runs["without"]) - ms
-                if best["recording"][stage] > ms + max(1.0, spread):
-                    slower.append((stage, best["recording"][stage], ms, spread))
-            return slower
-
-        for run in range(5):
-            for name, args in (("without", ()), ("recording", ("--record", recorded))):
-                trace = os.path.join(self.tmp.name, f"timing-{name}-{run}.trace")
-                process, window = self.Start("--trace", trace, *args)
-                time.sleep(3.0)
-                self.Key(window, "space")
-                status, _, err = self.Finish(process, timeout=60)
+    def test_the_windows_trace_is_the_headless_trace_for_the_same_key(self):
+        # The window's clock moves only by the machine's waits, as the headless one
+        # does, and real time only paces them: a late wake (a busy core, the
+        # recording's encoder) moves no instant of the trace. So the window's trace
+        # is the one a headless run writes with the key at the instant the window
+        # took it, byte for byte, also beside a CPU load on the intro's own cores.
+        # (Not a recording beside that load too: at its lower priority it takes
+        # many seconds to write out after the key.)
+        recording = ("--record", os.path.join(self.tmp.name, "timing.mp4"))
+        for name, args, load in (("quiet", (), False), ("recording", recording, False),
+                                 ("beside a CPU load", (), True)):
+            with self.subTest(name):
+                window_trace = os.path.join(self.tmp.name, f"paced-{len(args)}-{load}.trace")
+                with CpuLoad(enabled=load):
+                    process, window = self.Start("--trace", window_trace, *args)
+                    time.sleep(3.0)  # into the scroller, past the opening flash
+                    self.Key(window, "space")
+                    status, _, err = self.Finish(process, timeout=60)
                 self.assertEqual(status, 0, err)
-                runs[name].append(StageTimes(self.Trace(os.path.basename(trace))))
-            self.assertGreater(os.path.getsize(recorded), 0)
-            if not Slower():
-                break
-        self.assertEqual(Slower(), [], runs)
+                lines = self.Trace(os.path.basename(window_trace))
+                self.assertEqual(StageTimes(lines)["flash"], 640.0)
+                self.assertEqual(StageTimes(lines)["fade"], 640.0)
+                key_us = next(line[0] for line in lines if line[1] == "key")
+                headless_trace = window_trace + ".headless"
+                subprocess.run([INTRO, "--headless", "--quiet", "--key", f"{key_us}us:space",
+                                "--trace", headless_trace], check=True, timeout=60)
+                with open(window_trace) as got, open(headless_trace) as expected:
+                    self.assertTrue(got.read() == expected.read(),
+                                    f"{window_trace} differs from {headless_trace}")
 
     def test_the_closing_fade_reaches_the_window(self):
         # The fade changes only the palette: every colour goes to white, then all
         # of them to black together, so the window turns an even grey, step by step.
         process, window = self.Start()
         x0, y0, width, height = Geometry(self.xvfb.display, window)
-        time.sleep(SCROLLER_WAIT)
+        self.ScrollerShot("before-the-fade.png", x0, y0)
         pixels = ScreenPixels(self.xvfb.display)
         self.addCleanup(pixels.Close)
         spots = [(x0 + width // 2, y0 + height // 4), (x0 + width // 3, y0 + height // 2)]
         self.Key(window, "space")
         greys = set()
-        deadline = time.monotonic() + 1.5
+        # Until the run ends, however long the host takes; bounded, should it never.
+        deadline = time.monotonic() + 30
         while time.monotonic() < deadline and process.poll() is None:
             shown = [pixels.Read(x, y) for x, y in spots]
             if len(set(shown)) == 1 and len(set(shown[0])) == 1 and shown[0][0] > 0:
@@ -698,15 +748,13 @@ class BareFullScreenTest(XvfbTest):
     def ShowsTheWholePicture(self, window, name):
         x0, y0, width, height = Geometry(self.xvfb.display, window)
         self.assertEqual((width, height), self.window)
-        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, name))
-        self.AssertPicture(shot, x0, y0, width)
+        self.AssertPicture(self.ScrollerShot(name, x0, y0, width), x0, y0, width)
 
     def test_full_screen_and_back_keep_the_picture_in_the_window(self):
         for starts_full_screen in (False, True):
             with self.subTest(starts_full_screen=starts_full_screen):
                 process, window = self.Start(*(["--fullscreen"] if starts_full_screen else []))
                 try:
-                    time.sleep(SCROLLER_WAIT)
                     self.ShowsTheWholePicture(window, "bare-start.png")
                     for toggle in range(2):
                         self.Key(window, "alt+Return")
@@ -766,10 +814,8 @@ class FullScreenTest(XvfbTest):
 
     def test_fullscreen_letterboxes_the_picture_across_the_screen(self):
         process, window = self.Start("--fullscreen")
-        found = time.monotonic()
         self.WaitForMode(window, True)
-        time.sleep(max(0.0, found + SCROLLER_WAIT - time.monotonic()))
-        shot = Screenshot(self.xvfb.display, os.path.join(self.tmp.name, "full.png"))
+        shot = self.ScrollerShot("full.png", *FULL_PICTURE)
         self.Key(window, "space")
         status, _, err = self.Finish(process)
         self.assertEqual(status, 0, err)

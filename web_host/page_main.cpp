@@ -11,10 +11,11 @@
 
 #include "intro/run_intro.h"
 #include "pc/machine.h"
+#include "pc/paced_clock.h"
 #include "pc/picture_render.h"
+#include "web_host/browser_time.h"
 #include "web_host/changed_rows.h"
 #include "web_host/dom_keys.h"
-#include "web_host/paced_clock.h"
 #include "web_host/rgba_image.h"
 
 // The page's side, in the page's own script (web_host/page.html).
@@ -91,7 +92,8 @@ EM_BOOL OnReplayClick(int /*event_type*/, const EmscriptenMouseEvent* /*event*/,
 
 // One run from power-on; its exit status.
 int PlayOnce() {
-  PacedClock clock;
+  BrowserTime time;
+  pc::PacedClock clock(time, pc::kVgaTimeScale, time.NowNs());
   pc::Machine machine(clock);
   PageScreen screen;
   machine.AddObserver(&screen);

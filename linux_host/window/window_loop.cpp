@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "linux_host/messages/program_name.h"
@@ -14,6 +16,7 @@
 #include "linux_host/window/sdl_keys.h"
 #include "linux_host/window/shown_picture.h"
 #include "pc/retrace.h"
+#include "pc/steady_time.h"
 
 namespace host {
 namespace {
@@ -23,9 +26,37 @@ namespace {
 // for each new picture and for events, and the intro's thread makes no call into
 // the display server; elsewhere it sleeps in SDL's event wait until just after
 // the next display start.
+// For bench/window_lateness.py: with INTRO_LATENESS_LOG naming a file, one line
+// for each picture put on screen, how many microseconds after the instant of its
+// display start on the paced clock (origin + that instant) it was shown. Below
+// zero when the machine ran ahead to the display start.
+class LatenessLog {
+ public:
+  LatenessLog() {
+    if (const char* path = std::getenv("INTRO_LATENESS_LOG")) file_ = std::fopen(path, "w");
+  }
+  ~LatenessLog() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  LatenessLog(const LatenessLog&) = delete;
+  LatenessLog& operator=(const LatenessLog&) = delete;
+
+  // The picture of the display start that `clock`'s time lies in is on screen.
+  void Shown(pc::PacedClock& clock) {
+    if (file_ == nullptr) return;
+    const std::uint64_t shown = pc::SteadyNanoseconds();
+    const pc::Dots display_start = clock.Now() / pc::kDotsPerFrame * pc::kDotsPerFrame;
+    const auto lateness = static_cast<std::int64_t>(shown - clock.TimeOf(display_start));
+    std::fprintf(file_, "%lld\n", static_cast<long long>(lateness / 1000));
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 class WindowLoop {
  public:
-  WindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter, X11Watch& x11,
+  WindowLoop(pc::Machine& machine, pc::PacedClock& clock, WindowPresenter& presenter, X11Watch& x11,
              const WindowFeed& feed, PictureMailbox& mailbox, WindowRecording& recording,
              WindowTitle& title)
       : recording_(recording),
@@ -55,7 +86,7 @@ class WindowLoop {
   }
 
  private:
-  using Steady = pc::RealClock::Steady;
+  using Steady = std::chrono::steady_clock;
 
   // SDL's wait gives no event both at its timeout and when it fails; failing
   // time after time, it would spin.
@@ -92,7 +123,9 @@ class WindowLoop {
 
   Steady::time_point NextPictureTime() {
     const pc::Dots next = (clock_.Now() / pc::kDotsPerFrame + 1) * pc::kDotsPerFrame;
-    return clock_.TimeOf(next) + kPictureMargin;
+    return Steady::time_point(std::chrono::duration_cast<Steady::duration>(
+               std::chrono::nanoseconds(clock_.TimeOf(next)))) +
+           kPictureMargin;
   }
 
   void HandleEvents() {
@@ -167,6 +200,7 @@ class WindowLoop {
   void Present() {
     if (shown_.Update(mailbox_, machine_.rom())) {
       presenter_.Show(shown_.view(), shown_.changed());
+      lateness_.Shown(clock_);
       redraw_ = false;
     }
     if (redraw_) presenter_.Redraw();
@@ -176,7 +210,7 @@ class WindowLoop {
   WindowRecording& recording_;
   WindowTitle& title_;
   pc::Machine& machine_;
-  pc::RealClock& clock_;
+  pc::PacedClock& clock_;
   WindowPresenter& presenter_;
   X11Watch& x11_;
   const WindowFeed& feed_;
@@ -185,11 +219,12 @@ class WindowLoop {
   bool redraw_ = false;
   int failed_waits_ = 0;
   ShownPicture shown_;
+  LatenessLog lateness_;
 };
 
 }  // namespace
 
-void RunWindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter,
+void RunWindowLoop(pc::Machine& machine, pc::PacedClock& clock, WindowPresenter& presenter,
                    X11Watch& x11, const WindowFeed& feed, PictureMailbox& mailbox,
                    WindowRecording& recording, WindowTitle& title) {
   WindowLoop(machine, clock, presenter, x11, feed, mailbox, recording, title).Run();

@@ -11,7 +11,7 @@
 #include "linux_host/window/window_title.h"
 #include "linux_host/window/x11_watch.h"
 #include "pc/machine.h"
-#include "pc/real_clock.h"
+#include "pc/paced_clock.h"
 
 namespace host {
 
@@ -35,7 +35,7 @@ class WindowFeed final : public pc::MachineObserver {
 
 // Runs the window's side until the run ends or the window is gone: SDL's
 // events in, key presses and pictures out.
-void RunWindowLoop(pc::Machine& machine, pc::RealClock& clock, WindowPresenter& presenter,
+void RunWindowLoop(pc::Machine& machine, pc::PacedClock& clock, WindowPresenter& presenter,
                    X11Watch& x11, const WindowFeed& feed, PictureMailbox& mailbox,
                    WindowRecording& recording, WindowTitle& title);
 

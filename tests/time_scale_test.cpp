@@ -1,9 +1,6 @@
-#include "pc/real_clock.h"
+#include "pc/time_scale.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "pc/retrace.h"
 
@@ -67,69 +64,16 @@ TEST(TimeScaleTest, LongRunsDoNotOverflow) {
 }
 
 TEST(RetraceAlignedOriginTest, PutsRetraceStartsOnTheVsyncsThatFollow) {
-  const RealClock::Steady::time_point vsync{std::chrono::seconds(100)};
+  constexpr std::uint64_t kVsyncNs = 100'000'000'000;
   for (const std::uint64_t interval : {k60HzNs, k144HzNs}) {
     const TimeScale scale = HostRefreshTimeScale(interval);
-    const auto origin = RetraceAlignedOrigin(vsync, scale);
-    EXPECT_GT(origin, vsync);
+    const std::uint64_t origin = RetraceAlignedOrigin(kVsyncNs, scale);
+    EXPECT_GT(origin, kVsyncNs);
     for (std::uint64_t n = 1; n <= 3; ++n) {
-      const auto retrace =
-          origin + std::chrono::nanoseconds(NanosecondsUntil(RetraceStartTime(n), scale));
-      EXPECT_EQ(retrace, vsync + std::chrono::nanoseconds(n * interval))
+      EXPECT_EQ(origin + NanosecondsUntil(RetraceStartTime(n), scale), kVsyncNs + n * interval)
           << "interval " << interval << " retrace " << n;
     }
   }
-}
-
-TEST(RealClockTest, StandsAtZeroBeforeItsOrigin) {
-  RealClock clock(kVgaTimeScale, RealClock::Steady::now() + std::chrono::hours(1));
-  EXPECT_EQ(clock.Now(), 0u);
-}
-
-TEST(RealClockTest, WaitUntilReturnsOnceTheTimeIsReached) {
-  RealClock clock;
-  const Dots target = clock.Now() + kDotsPerMillisecond;
-  clock.WaitUntil(target);
-  EXPECT_GE(clock.Now(), target);
-}
-
-TEST(RealClockTest, InterruptEndsAWaitOnAnotherThread) {
-  RealClock clock;
-  const Dots far = clock.Now() + 3600 * kDotsPerSecond;
-  std::thread waiter([&] { clock.WaitUntil(far); });
-  // Whether the waiter is already asleep or not, the interrupt reaches it.
-  clock.Interrupt();
-  waiter.join();
-  EXPECT_LT(clock.Now(), far);
-}
-
-TEST(RealClockTest, InterruptBeforeAWaitEndsThatWaitOnly) {
-  RealClock clock;
-  clock.Interrupt();
-  clock.WaitUntil(clock.Now() + 3600 * kDotsPerSecond);
-  const Dots target = clock.Now() + kDotsPerMillisecond;
-  clock.WaitUntil(target);
-  EXPECT_GE(clock.Now(), target);
-}
-
-TEST(RealClockTest, PassToRunsAheadToANearTimeAndSleepsForAFarOne) {
-  RealClock clock;
-  const Dots near = clock.Now() + kDotsPerMillisecond;
-  clock.PassTo(near);
-  EXPECT_GE(clock.Now(), near);
-  // Later waits go on from the time passed to, and the real time catches up.
-  const Dots far = near + 5 * kDotsPerMillisecond;
-  clock.PassTo(far);
-  EXPECT_GE(clock.Now(), far);
-  EXPECT_GE(RealClock::Steady::now(), clock.TimeOf(far));
-}
-
-TEST(RealClockTest, PassToNeverSetsTheClockBack) {
-  RealClock clock;
-  const Dots ahead = clock.Now() + kDotsPerMillisecond;
-  clock.PassTo(ahead);
-  clock.PassTo(ahead - kDotsPerLine);
-  EXPECT_GE(clock.Now(), ahead);
 }
 
 }  // namespace
