@@ -49,12 +49,12 @@ picture_height: dw 0
 %endmacro
 
 start:
+        pushf
+        pusha
         mov     ax, cs
         add     ax, SEGMENT_PARAGRAPHS
         cmp     [2], ax                 ; the PSP's first segment after our memory
         jb      too_big
-        pushf
-        pusha
         cld
         mov     si, LOAD
         mov     di, RUN_AT
