@@ -18,6 +18,10 @@
 ;                                 program's unpacker done), when its entry asks:
 ;                                 AX CX DX BX SP BP SI DI and the flags
 ;   memory 0E1F...                then that many bytes from PSP:0100, in hex
+;   switch 0000001A 8C2F ...      at its first mode switch (int 10h AH=00h), when
+;                                 its entry asks: the BIOS's tick count and timer
+;                                 channel 0's count at its start, then at the
+;                                 switch, where the loader ends it with status 0
 ;   refused 21 AX=4A00            a DOS call that the loader lacks
 ;   exit FF 1B F000:FF53 23 ...   its status, and the vectors of int 1Bh and 23h
 ;                                 as the program left them (before int 23h is
@@ -32,7 +36,8 @@
 ; hold); from byte 16, 32 bytes a program: its name (16 bytes, NUL padded),
 ; first sector (word), size in bytes (word), flags (byte; bit 0: standard
 ; output goes to the screen too, as to DOS's console, else only to the log;
-; bit 1: 32 KiB of memory instead of the whole segment), the bytes to log at
+; bit 1: 32 KiB of memory instead of the whole segment; bit 2: the time to its
+; first mode switch, where it ends), the bytes to log at
 ; the jump back to PSP:0100 (word; 0: none). The loader finds that jump by
 ; single-stepping the program until it comes.
 
@@ -56,6 +61,10 @@ ENTRY_FLAGS       equ 20
 ENTRY_DUMP_BYTES  equ 21
 TO_SCREEN         equ 1
 SMALL_MEMORY      equ 2
+TIME_SWITCH       equ 4
+BIOS_TICKS        equ 0x46C
+TIMER_CONTROL     equ 0x43
+TIMER_CHANNEL_0   equ 0x40
 SMALL_PARAGRAPHS  equ 0x800
 TRAP_FLAG         equ 0x0100
 INTERRUPT_FLAG    equ 0x0200
@@ -261,6 +270,19 @@ run_program:
         je      .flags
         or      word [start_flags], TRAP_FLAG
 .flags:
+        test    byte [bx + ENTRY_FLAGS], TIME_SWITCH
+        jz      .timed
+        mov     eax, [0x10 * 4]
+        mov     [bios_video], eax
+        mov     eax, [0x1B * 4]
+        mov     [bios_break], eax
+        mov     word [0x10 * 4], timed_video
+        mov     [0x10 * 4 + 2], cs
+        push    di
+        mov     di, start_time
+        call    read_time
+        pop     di
+.timed:
         mov     [loader_sp], sp
         cli
         mov     ax, PSP_SEGMENT
@@ -358,6 +380,60 @@ log_spaced_word:
         call    log_char
         pop     ax
         jmp     log_hex_word
+
+; Int 10h while a program's first mode switch is timed: at function 00h logs
+; the time of the program's start and the time now, puts back the BIOS's
+; vectors of int 10h and 1Bh (which the program may have taken) and ends the
+; program with status 0; other calls go on to the BIOS.
+timed_video:
+        test    ah, ah
+        jz      .switch
+        jmp     far [cs:bios_video]
+.switch:
+        xor     ax, ax
+        mov     ds, ax
+        mov     di, switch_time
+        call    read_time
+        mov     eax, [bios_video]
+        mov     [0x10 * 4], eax
+        mov     eax, [bios_break]
+        mov     [0x1B * 4], eax
+        mov     si, text_switch
+        call    log_text
+        mov     si, start_time
+        call    log_time
+        mov     si, switch_time
+        call    log_time
+        call    log_newline
+        xor     al, al
+        jmp     terminate
+
+; The BIOS's tick count and timer channel 0's count, at once, to DS:DI.
+read_time:
+        pushf
+        cli
+        mov     eax, [BIOS_TICKS]
+        mov     [di], eax
+        mov     al, 0                   ; latch channel 0
+        out     TIMER_CONTROL, al
+        in      al, TIMER_CHANNEL_0
+        mov     ah, al
+        in      al, TIMER_CHANNEL_0
+        xchg    al, ah
+        mov     [di + 4], ax
+        popf
+        ret
+
+; " TTTTTTTT CCCC" for the time at DS:SI.
+log_time:
+        mov     al, ' '
+        call    log_char
+        mov     ax, [si + 2]
+        call    log_hex_word
+        mov     ax, [si]
+        call    log_hex_word
+        mov     ax, [si + 4]
+        jmp     log_spaced_word
 
 ; Int 20h: ends the program with status 0.
 int20:
@@ -537,6 +613,11 @@ terminate:
         mov     [0x23 * 4], eax
         mov     eax, [es:0x12]
         mov     [0x24 * 4], eax
+        cmp     word [0x10 * 4], timed_video    ; a timed program that never switched
+        jne     .video
+        mov     eax, [bios_video]
+        mov     [0x10 * 4], eax
+.video:
         jmp     far [0x22 * 4]
 
 ; " 1B F000:FF53" for vector AL; DS = 0.
@@ -616,6 +697,7 @@ text_exit:      db "exit ", 0
 text_end:       db "end", 10, 0
 text_entry:     db "entry", 0
 text_memory:    db "memory ", 0
+text_switch:    db "switch", 0
 text_shutdown:  db "Shutdown", 0
 
 program_index:  db 0
@@ -624,5 +706,9 @@ status:         db 0
 entry:          dw 0
 loader_sp:      dw 0
 start_flags:    dw 0
+bios_video:     dd 0
+bios_break:     dd 0
+start_time:     dd 0, 0
+switch_time:    dd 0, 0
 
         times   (LOADER_SECTORS + 1) * 512 - ($ - $$) db 0
