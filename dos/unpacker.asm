@@ -8,7 +8,8 @@
 ; DOS does for a program too big to load. It keeps the flags and the registers
 ; on DOS's stack, moves itself to RUN_AT, unpacks the image from the packed
 ; bytes behind it in the file to above the image's place (the picture column
-; by column), moves the image to 0x100, puts the picture back row by row, takes
+; by column), moves the image but the picture to 0x100, puts the picture back
+; row by row, takes
 ; the registers and flags back (SP, the direction flag and all as DOS left
 ; them) and jumps to 0x100. The PSP is never written.
 
@@ -29,9 +30,9 @@ run_at:         dw RUN_AT
 unpacker_size:  dw unpacker_end - RUN_AT
 unpack_at:      dw 0                    ; where the image is unpacked, above its place
 unpack_end:     dw 0
-image_words:    dw 0                    ; the image's size in words, rounded up
-columns_at:     dw 0                    ; the unpacked picture, column by column
-picture_at:     dw 0                    ; its place in the image
+before_picture: dw 0                    ; the image's bytes before the picture
+picture_bytes:  dw 0
+after_picture:  dw 0                    ; and after it
 picture_width:  dw 0
 picture_height: dw 0
 
@@ -109,15 +110,21 @@ copy:
         cmp     di, bp
         jb      after_match
 
-; The image to its place, then the picture from the unpacked columns into
-; rows, two rows at a time.
+; The image before and after the picture to its place, then the picture from
+; the unpacked columns into rows, two rows at a time.
 unpacked:
         mov     si, [unpack_at]
         mov     di, LOAD
-        mov     cx, [image_words]
-        rep movsw
-        mov     si, [columns_at]
-        mov     di, [picture_at]
+        mov     cx, [before_picture]
+        rep movsb
+        push    si                      ; the unpacked picture, column by column
+        push    di                      ; its place
+        add     si, [picture_bytes]
+        add     di, [picture_bytes]
+        mov     cx, [after_picture]
+        rep movsb
+        pop     di
+        pop     si
         mov     bx, [picture_width]
         mov     bp, bx
         add     bp, bp                  ; two rows
@@ -131,7 +138,8 @@ unpacked:
         mov     [di], al
         mov     [bx+di], ah
         add     di, bp
-        loop    .pair
+        dec     cx
+        jnz     .pair
         pop     di
         inc     di
         dec     dx

@@ -40,11 +40,11 @@ std::string LayoutProblem(const Header& header, std::size_t file_size) {
     return "the unpacker's move overlaps itself";
   }
   if (header.unpack_at < std::max(kLoadAddress + file_size, image_end) ||
-      header.unpack_at + 2 * header.image_words > header.run_at) {
+      header.unpack_end > header.run_at) {
     return "the image does not fit between the packed file and the unpacker";
   }
-  if (header.picture_at < kLoadAddress || header.picture_at + PictureBytes(header) > image_end ||
-      header.columns_at != header.unpack_at + (header.picture_at - kLoadAddress)) {
+  if (header.picture_bytes != PictureBytes(header) ||
+      header.before_picture + header.picture_bytes + header.after_picture != ImageSize(header)) {
     return "the picture lies outside the image";
   }
   if (header.picture.height % 2 != 0 || header.picture.height == 0 || header.picture.width == 0) {
@@ -79,10 +79,10 @@ PackResult PackCom(std::span<const uint8_t> unpacker, const PlainProgram& plain)
   const std::size_t file_size = unpacker.size() + packed.size();
   header.unpack_at = std::max(kLoadAddress + file_size, kLoadAddress + image.size());
   header.unpack_end = header.unpack_at + image.size();
-  header.image_words = (image.size() + 1) / 2;
-  header.picture_at = kLoadAddress + plain.picture_offset;
-  header.columns_at = header.unpack_at + plain.picture_offset;
   header.picture = plain.picture;
+  header.before_picture = plain.picture_offset;
+  header.picture_bytes = picture_bytes;
+  header.after_picture = image.size() - plain.picture_offset - picture_bytes;
   if (header.unpack_end >= kSegmentEnd) {
     return {{}, "the image does not fit between the packed file and the unpacker"};
   }
@@ -90,8 +90,8 @@ PackResult PackCom(std::span<const uint8_t> unpacker, const PlainProgram& plain)
     return {{}, problem};
   }
   std::vector<uint8_t> com(unpacker.begin(), unpacker.end());
-  const std::size_t words[] = {header.unpack_at,     header.unpack_end, header.image_words,
-                               header.columns_at,    header.picture_at, header.picture.width,
+  const std::size_t words[] = {header.unpack_at,     header.unpack_end,    header.before_picture,
+                               header.picture_bytes, header.after_picture, header.picture.width,
                                header.picture.height};
   for (std::size_t n = 0; n < std::size(words); ++n) {
     PutWord(com, kHeaderAt + 4 + 2 * n, words[n]);
@@ -109,12 +109,11 @@ std::optional<std::vector<uint8_t>> UnpackCom(std::span<const uint8_t> com) {
   header.unpacker_size = Word(com, kHeaderAt + 2);
   header.unpack_at = Word(com, kHeaderAt + 4);
   header.unpack_end = Word(com, kHeaderAt + 6);
-  header.image_words = Word(com, kHeaderAt + 8);
-  header.columns_at = Word(com, kHeaderAt + 10);
-  header.picture_at = Word(com, kHeaderAt + 12);
+  header.before_picture = Word(com, kHeaderAt + 8);
+  header.picture_bytes = Word(com, kHeaderAt + 10);
+  header.after_picture = Word(com, kHeaderAt + 12);
   header.picture = {Word(com, kHeaderAt + 14), Word(com, kHeaderAt + 16)};
   if (header.unpacker_size > com.size() || header.unpack_end <= header.unpack_at ||
-      header.image_words != (ImageSize(header) + 1) / 2 ||
       !LayoutProblem(header, com.size()).empty()) {
     return std::nullopt;
   }
@@ -123,8 +122,7 @@ std::optional<std::vector<uint8_t>> UnpackCom(std::span<const uint8_t> com) {
   if (!image) {
     return std::nullopt;
   }
-  const auto picture =
-      image->begin() + static_cast<std::ptrdiff_t>(header.picture_at - kLoadAddress);
+  const auto picture = image->begin() + static_cast<std::ptrdiff_t>(header.before_picture);
   const std::vector<uint8_t> rows =
       RowsFirst(std::span(picture, PictureBytes(header)), header.picture);
   std::copy(rows.begin(), rows.end(), picture);

@@ -3,8 +3,9 @@
 //
 // DOS loads the file at 0x100. The unpacker moves itself to `run_at`, near the
 // segment's top, and unpacks the packed bytes, which stay where DOS put them,
-// to `unpack_at`, above the image's place; then it moves the image to 0x100
-// and puts the picture back row by row from the unpacked columns, and jumps to
+// to `unpack_at`, above the image's place; then it moves the image but the
+// picture to 0x100, puts the picture back row by row from the unpacked
+// columns, and jumps to
 // 0x100. Its bytes 2 to 19 hold the words of the Header below, little-endian:
 // the unpacker assembles the first two, the packer fills in the rest.
 #pragma once
@@ -29,9 +30,9 @@ struct Header {
   std::size_t unpacker_size = 0;
   std::size_t unpack_at = 0;
   std::size_t unpack_end = 0;
-  std::size_t image_words = 0;  // the image's size in words, rounded up
-  std::size_t columns_at = 0;   // the unpacked picture, column by column
-  std::size_t picture_at = 0;   // its place in the image
+  std::size_t before_picture = 0;  // the image's bytes before the picture
+  std::size_t picture_bytes = 0;
+  std::size_t after_picture = 0;  // and after it
   PictureShape picture;
 };
 
