@@ -17,7 +17,7 @@
         cpu     386
 
 LOAD            equ 0x100
-RUN_AT          equ 0xFE00
+RUN_AT          equ 0xFC00              ; with some 750 bytes above it for the stack
 SEGMENT_PARAGRAPHS equ 0x1000
 STATUS_TOO_BIG  equ 8
 

@@ -17,7 +17,7 @@ import unittest
 
 COM_PACK = None
 LOGO_BYTES = 288 * 102
-RUN_AT = 0xFE00
+RUN_AT = 0xFC00
 
 
 def Unpacker(size=240):

@@ -178,7 +178,7 @@ TEST(PictureOrderTest, ColumnsRunDownwardsAndComeBackAsRows) {
 
 // An unpacker as the packer sees it: a jump, its header with run_at and its
 // size, and code it does not read.
-Bytes FakeUnpacker(std::size_t run_at = 0xFE00, std::size_t size = 240) {
+Bytes FakeUnpacker(std::size_t run_at = 0xFC00, std::size_t size = 240) {
   Bytes unpacker(size, 0x90);
   unpacker[2] = static_cast<uint8_t>(run_at & 0xFF);
   unpacker[3] = static_cast<uint8_t>(run_at >> 8);
@@ -249,7 +249,7 @@ TEST(PackedComTest, WhatTheUnpackerCannotDoIsRefusedByName) {
       {"an odd height", FakeUnpacker(), odd, "even height"},
       {"a picture past the image's end", FakeUnpacker(), outside, "outside the image"},
       {"an image too big for the segment", FakeUnpacker(), too_big, "does not fit"},
-      {"an unpacker too close to the stack", FakeUnpacker(0xFF80), odd, "DOS's stack"},
+      {"an unpacker too close to the stack", FakeUnpacker(0xFD20), odd, "DOS's stack"},
       {"no room for a header", Bytes(8, 0x90), odd, "header"},
   };
   for (const Case& refused : cases) {

@@ -9,8 +9,9 @@ namespace com_packer {
 namespace {
 
 constexpr std::size_t kSegmentEnd = 0x10000;
-// DOS's stack at the segment's top, where the unpacker keeps the registers.
-constexpr std::size_t kStackRoom = 0x80;
+// DOS's stack at the segment's top, where the unpacker keeps the registers and
+// the interrupts that come while it runs push theirs.
+constexpr std::size_t kStackRoom = 0x200;
 
 std::size_t Word(std::span<const uint8_t> bytes, std::size_t at) {
   return std::size_t{bytes[at]} | std::size_t{bytes[at + 1]} << 8;
