@@ -267,11 +267,10 @@ class BitReader {
     return packed_[at_++];
   }
   // Values above `limit` fail the stream, before they could overflow.
-  std::size_t Gamma(std::size_t limit, std::size_t& steps) {
+  std::size_t Gamma(std::size_t limit) {
     std::size_t value = 1;
     while (!failed_ && Bit()) {
       value = value * 2 + (Bit() ? 1 : 0);
-      ++steps;
       if (value > limit) {
         failed_ = true;
       }
@@ -300,25 +299,22 @@ std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> packed, std:
   std::vector<uint8_t> out;
   out.reserve(size);
   BitReader reader(packed);
-  StreamCounts counted;
   std::size_t offset = 0;
   bool after_literal = true;
   while (out.size() < size && !reader.Failed()) {
     if (!reader.Bit()) {
       const uint8_t literal = reader.Byte();
       out.push_back(literal);
-      ++counted.literals;
       after_literal = true;
       continue;
     }
     std::size_t length = 0;
     if (after_literal && !reader.Bit()) {
-      ++counted.repeated_offsets;
-      length = reader.Gamma(size, counted.gamma_steps);
+      length = reader.Gamma(size);
     } else {
-      const std::size_t high = reader.Gamma(kMaxOffset / 256, counted.gamma_steps) - 1;
+      const std::size_t high = reader.Gamma(kMaxOffset / 256) - 1;
       offset = high * 256 + reader.Byte() + 1;
-      length = reader.Gamma(size, counted.gamma_steps) + 1;
+      length = reader.Gamma(size) + 1;
     }
     after_literal = false;
     if (reader.Failed() || offset == 0 || offset > out.size() || length > size - out.size()) {
@@ -327,16 +323,12 @@ std::optional<std::vector<uint8_t>> Unpack(std::span<const uint8_t> packed, std:
     for (std::size_t n = 0; n < length; ++n) {
       out.push_back(out[out.size() - offset]);
     }
-    ++counted.matches;
-    counted.matched_bytes += length;
   }
   if (reader.Failed() || !reader.AllRead()) {
     return std::nullopt;
   }
-  counted.bit_bytes = reader.BitBytes();
-  counted.bits = reader.BitsRead();
   if (counts != nullptr) {
-    *counts = counted;
+    *counts = {reader.BitBytes(), reader.BitsRead()};
   }
   return out;
 }

@@ -31,25 +31,23 @@ namespace com_packer {
 constexpr std::size_t kMaxOffset = 32768;
 constexpr std::size_t kMinMatch = 2;
 
-// What a packed stream holds, for the unpacker's cost model.
+// The bits of a packed stream: how many bytes hold them and how many were read.
 struct StreamCounts {
-  std::size_t literals = 0;
-  std::size_t matches = 0;
-  std::size_t repeated_offsets = 0;  // matches at the last offset
-  std::size_t matched_bytes = 0;
-  std::size_t gamma_steps = 0;  // the (1, bit) pairs of all gamma codes
   std::size_t bit_bytes = 0;
-  std::size_t bits = 0;  // read from the bit bytes
+  std::size_t bits = 0;
 };
 
 // The parse keeps the cheapest ways to reach each position, up to `arrivals`
-// of them that differ in the last offset or in what came last: the last
-// offset is the one state a cost depends on, so with enough of them the
-// parse is the smallest the format allows.
+// of them that differ in the last offset or in what came last, the one state
+// that a token's cost depends on. From each it tries every literal, repeated
+// match and new match at the nearest offset of each length and at the 16
+// nearest offsets (a farther offset can pay for itself in a repeated match
+// later); matches longer than 64 bytes at their full length only.
 constexpr std::size_t kDefaultArrivals = 16;
 
-// A smallest stream for `data`; among streams of that size, one of the fewest
-// tokens, which the unpacker runs fastest.
+// The smallest stream that parse finds for `data`, among those of one size one
+// of the fewest tokens, which the unpacker runs fastest. On inputs of a few
+// dozen bytes it is as small as an exhaustive search finds.
 std::vector<uint8_t> Pack(std::span<const uint8_t> data, std::size_t arrivals = kDefaultArrivals);
 
 // The `size` bytes that `packed` unpacks to, as the unpacker writes them; none
