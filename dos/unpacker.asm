@@ -9,9 +9,8 @@
 ; on DOS's stack, moves itself to RUN_AT, unpacks the image from the packed
 ; bytes behind it in the file to above the image's place (the picture column
 ; by column), moves the image but the picture to 0x100, puts the picture back
-; row by row, takes
-; the registers and flags back (SP, the direction flag and all as DOS left
-; them) and jumps to 0x100. The PSP is never written.
+; row by row, takes the registers and flags back (SP, the direction flag and
+; all as DOS left them) and jumps to 0x100. The PSP is never written.
 
         bits    16
         cpu     386
