@@ -165,6 +165,16 @@ class DosBoxRun:
         self._Xdotool("windowfocus", "--sync", self.window)
         self._Xdotool("key", "--delay", "40", key)
 
+    def WaitForWindowSize(self, width, height, timeout=20):
+        """Waits until DOSBox's window has the size of a video mode's frame (with
+        windowresolution=original and no scaler, 320 x 200 for mode 0x13, 640 x
+        400 for text mode). A capture asked for while a packed program's
+        unpacker still runs in text mode can come to be taken across the switch
+        to mode 0x13, after which DOSBox captures only that stale frame."""
+        size = f"Geometry: {width}x{height}"
+        WaitFor(f"DOSBox's window at {width} x {height}",
+                lambda: size in self._Xdotool("getwindowgeometry", self.window), timeout)
+
     def Capture(self, timeout=10):
         """The emulated frame as DOSBox captures it, in RGB."""
         before = set(glob.glob(os.path.join(self.captures, "*.png")))

@@ -54,15 +54,21 @@ class DosBoxTest(unittest.TestCase, dos_reference.DosChecks):
         return STAND_IN_PICTURES
 
     def ScrollerPicture(self, run, timeout=30):
-        """The first capture in which the text has entered the band."""
+        """The first capture in which the text has entered the band, once DOSBox
+        shows mode 0x13 (intro.com's unpacker runs in text mode before it). A
+        capture of text mode is one from before the mode switch: not yet the
+        scroller."""
         run.WaitForFile("BEFORE.TXT")
+        run.WaitForWindowSize(WIDTH, HEIGHT)
         deadline = time.monotonic() + timeout
+        sizes = set()
         while time.monotonic() < deadline:
-            picture = Picture(run)
-            if BandHasText(picture):
+            picture = run.Capture()
+            sizes.add(picture.size)
+            if picture.size == (WIDTH, HEIGHT) and BandHasText(picture):
                 return picture
             time.sleep(0.3)
-        raise AssertionError("the scroller did not start")
+        raise AssertionError(f"the scroller did not start; captures of {sorted(sizes)}")
 
 
 class KeyEndsTheIntro(DosBoxTest):

@@ -20,15 +20,26 @@ FLOPPY_BYTES = 1474560  # 1.44 MB: the BIOS knows the drive by the image's size
 NAME_BYTES = 16
 MAX_PROGRAMS = (SECTOR - 16) // 32
 TO_SCREEN = 1
+SMALL_MEMORY = 2
+TIME_SWITCH = 4
 HOLD = 1
+TIMER_HZ = 1193182
+REGISTERS = ("AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI", "FLAGS")
 
 
 @dataclasses.dataclass
 class Program:
-    """One program of the floppy: `path` to its .COM, and whether its standard
-    output also goes to the screen (as to DOS's console) or only to the log."""
+    """One program of the floppy: `path` to its .COM; whether its standard
+    output also goes to the screen (as to DOS's console) or only to the log;
+    whether it gets 32 KiB of memory instead of the whole segment; whether the
+    loader times its first mode switch; and how many bytes from PSP:0100 the
+    loader logs with the registers at the program's first jump back to 0x100
+    (a packed program's unpacker done), 0 for none."""
     path: str
     to_screen: bool = False
+    small_memory: bool = False
+    time_switch: bool = False
+    dump_at_entry: int = 0
 
 
 @dataclasses.dataclass
@@ -38,6 +49,9 @@ class Ran:
     output: bytes = b""
     status: int = None
     vectors: dict = dataclasses.field(default_factory=dict)  # 0x1B, 0x23: "SSSS:OOOO"
+    entry: dict = None  # REGISTERS at the jump back to 0x100: value
+    memory: bytes = None  # from PSP:0100 at that jump
+    switch_us: float = None  # from the start to the first mode switch, on the PC's clock
 
 
 def AssembleLoader(directory):
@@ -69,7 +83,10 @@ def Floppy(directory, programs, hold=False):
         name = os.path.basename(program.path).upper().encode()
         if len(name) >= NAME_BYTES or len(data) > 0xFF00:
             raise ValueError(f"{program.path}: name or size too long for the loader")
-        entry = struct.pack("<16sHHB", name, sector, len(data), TO_SCREEN if program.to_screen else 0)
+        flags = (TO_SCREEN if program.to_screen else 0) | \
+            (SMALL_MEMORY if program.small_memory else 0) | \
+            (TIME_SWITCH if program.time_switch else 0)
+        entry = struct.pack("<16sHHBH", name, sector, len(data), flags, program.dump_at_entry)
         directory_sector[16 + 32 * index:16 + 32 * index + len(entry)] = entry
         data += bytes(-len(data) % SECTOR)
         contents += data
@@ -96,6 +113,15 @@ def ReadLog(text):
             fields = rest.split()
             runs[-1].status = int(fields[0], 16)
             runs[-1].vectors = {int(fields[i], 16): fields[i + 1] for i in (1, 3)}
+        elif word == "entry":
+            runs[-1].entry = dict(zip(REGISTERS, (int(field, 16) for field in rest.split())))
+        elif word == "switch":
+            ticks, count, ticks_then, count_then = (int(field, 16) for field in rest.split())
+            # Timer channel 0 counts down from 65,536 in mode 2, a tick at each wrap.
+            counts = (ticks_then - ticks) * 65536 + count - count_then
+            runs[-1].switch_us = counts * 1e6 / TIMER_HZ
+        elif word == "memory":
+            runs[-1].memory = bytes.fromhex(rest)
         elif word == "refused":
             raise AssertionError(f"{runs[-1].name} made a DOS call the loader lacks: {line}")
         elif word != "end":

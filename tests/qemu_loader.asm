@@ -1,7 +1,8 @@
 ; A boot floppy's loader that runs DOS .COM programs without DOS, for the tests
 ; of the DOS programs in an emulated PC (QEMU with SeaBIOS, Bochs with its own
 ; BIOS). It provides the little of DOS that the programs use: a PSP, loading at
-; 0x100 with SS:SP = PSP:FFFE, int 21h functions 25h, 35h, 40h (handle 1) and
+; 0x100 with SS:SP = PSP:FFFE (or the top of 32 KiB, as DOS gives a program in
+; a small memory block), int 21h functions 09h, 25h, 35h, 40h (handle 1) and
 ; 4Ch, int 20h, and the vectors of int 22h to 24h kept in the PSP and put back
 ; at the program's end, as DOS does. Every other DOS call is refused: a line
 ; in the log, and CF set with error 1.
@@ -13,6 +14,14 @@
 ; port_e9_hack), one line each:
 ;   run NAME                      a program starts
 ;   out 5E430D0A                  its bytes written to standard output, in hex
+;   entry 0000 00FF ... 0302      at its first jump back to PSP:0100 (a packed
+;                                 program's unpacker done), when its entry asks:
+;                                 AX CX DX BX SP BP SI DI and the flags
+;   memory 0E1F...                then that many bytes from PSP:0100, in hex
+;   switch 0000001A 8C2F ...      at its first mode switch (int 10h AH=00h), when
+;                                 its entry asks: the BIOS's tick count and timer
+;                                 channel 0's count at its start, then at the
+;                                 switch, where the loader ends it with status 0
 ;   refused 21 AX=4A00            a DOS call that the loader lacks
 ;   exit FF 1B F000:FF53 23 ...   its status, and the vectors of int 1Bh and 23h
 ;                                 as the program left them (before int 23h is
@@ -26,7 +35,11 @@
 ; The list (one sector): byte 0 the number of programs, byte 1 flags (bit 0:
 ; hold); from byte 16, 32 bytes a program: its name (16 bytes, NUL padded),
 ; first sector (word), size in bytes (word), flags (byte; bit 0: standard
-; output goes to the screen too, as to DOS's console, else only to the log).
+; output goes to the screen too, as to DOS's console, else only to the log;
+; bit 1: 32 KiB of memory instead of the whole segment; bit 2: the time to its
+; first mode switch, where it ends), the bytes to log at
+; the jump back to PSP:0100 (word; 0: none). The loader finds that jump by
+; single-stepping the program until it comes.
 
         bits    16
         cpu     386
@@ -45,7 +58,16 @@ ENTRY_NAME        equ 0
 ENTRY_SECTOR      equ 16
 ENTRY_BYTES       equ 18
 ENTRY_FLAGS       equ 20
+ENTRY_DUMP_BYTES  equ 21
 TO_SCREEN         equ 1
+SMALL_MEMORY      equ 2
+TIME_SWITCH       equ 4
+BIOS_TICKS        equ 0x46C
+TIMER_CONTROL     equ 0x43
+TIMER_CHANNEL_0   equ 0x40
+SMALL_PARAGRAPHS  equ 0x800
+TRAP_FLAG         equ 0x0100
+INTERRUPT_FLAG    equ 0x0200
 HOLD              equ 1
 
 LOG_PORT          equ 0xE9
@@ -135,7 +157,9 @@ main:
         mov     di, DIRECTORY
         mov     cx, 512
         rep movsb
-        ; The DOS services, in this segment.
+        ; The single steps towards a dump, and the DOS services, in this segment.
+        mov     word [0x01 * 4], single_step
+        mov     [0x01 * 4 + 2], cs
         mov     word [0x20 * 4], int20
         mov     [0x20 * 4 + 2], cs
         mov     word [0x21 * 4], int21
@@ -199,6 +223,11 @@ run_program:
         rep stosw
         mov     word [es:0x00], 0x20CD  ; int 20h
         mov     word [es:0x02], 0xA000  ; the first segment after the program's memory
+        mov     bx, [entry]
+        test    byte [bx + ENTRY_FLAGS], SMALL_MEMORY
+        jz      .memory
+        mov     word [es:0x02], PSP_SEGMENT + SMALL_PARAGRAPHS
+.memory:
         mov     eax, [0x22 * 4]
         mov     [es:0x0A], eax
         mov     eax, [0x23 * 4]
@@ -228,16 +257,41 @@ run_program:
         inc     ax
         jmp     .sector
 .loaded:
-        mov     word [es:0xFFFE], 0     ; a near return ends the program through int 20h
+        ; The stack at the top of the program's memory, as DOS sets it.
+        mov     bx, [entry]
+        mov     di, 0xFFFE
+        test    byte [bx + ENTRY_FLAGS], SMALL_MEMORY
+        jz      .stack
+        mov     di, SMALL_PARAGRAPHS * 16 - 2
+.stack:
+        mov     word [es:di], 0         ; a near return ends the program through int 20h
+        mov     word [start_flags], INTERRUPT_FLAG
+        cmp     word [bx + ENTRY_DUMP_BYTES], 0
+        je      .flags
+        or      word [start_flags], TRAP_FLAG
+.flags:
+        test    byte [bx + ENTRY_FLAGS], TIME_SWITCH
+        jz      .timed
+        mov     eax, [0x10 * 4]
+        mov     [bios_video], eax
+        mov     eax, [0x1B * 4]
+        mov     [bios_break], eax
+        mov     word [0x10 * 4], timed_video
+        mov     [0x10 * 4 + 2], cs
+        push    di
+        mov     di, start_time
+        call    read_time
+        pop     di
+.timed:
         mov     [loader_sp], sp
         cli
         mov     ax, PSP_SEGMENT
         mov     ss, ax
-        mov     sp, 0xFFFE
-        sti
-        mov     ds, ax
+        mov     sp, di
+        push    word [start_flags]
         push    ax
         push    word 0x100
+        mov     ds, ax
         xor     ax, ax
         xor     bx, bx
         mov     cx, 0x00FF
@@ -245,7 +299,7 @@ run_program:
         xor     si, si
         xor     di, di
         xor     bp, bp
-        retf
+        iret
 
 ; Int 22h, the terminate address: the program has ended, with [status] set and
 ; its vectors put back. Back on the loader's stack and into run_program's caller.
@@ -259,6 +313,127 @@ program_ended:
         sti
         cld
         ret
+
+; Int 1 after each instruction of a program whose entry asks for a dump: at
+; the first return to PSP:0100 logs the program's registers and memory there
+; and stops the single steps.
+single_step:
+        push    bp
+        mov     bp, sp
+        cmp     word [bp + 2], 0x100
+        jne     .on
+        cmp     word [bp + 4], PSP_SEGMENT
+        je      .arrived
+.on:
+        pop     bp
+        iret
+.arrived:
+        and     word [bp + 6], ~TRAP_FLAG
+        pusha                           ; below BP: AX CX DX BX SP BP SI DI
+        push    ds
+        push    es
+        cld
+        xor     ax, ax
+        mov     ds, ax
+        mov     si, text_entry
+        call    log_text
+        mov     ax, [bp - 2]
+        call    log_spaced_word
+        mov     ax, [bp - 4]
+        call    log_spaced_word
+        mov     ax, [bp - 6]
+        call    log_spaced_word
+        mov     ax, [bp - 8]
+        call    log_spaced_word
+        lea     ax, [bp + 8]            ; SP before the interrupt
+        call    log_spaced_word
+        mov     ax, [bp]
+        call    log_spaced_word
+        mov     ax, [bp - 14]
+        call    log_spaced_word
+        mov     ax, [bp - 16]
+        call    log_spaced_word
+        mov     ax, [bp + 6]
+        call    log_spaced_word
+        call    log_newline
+        mov     si, text_memory
+        call    log_text
+        mov     bx, [entry]
+        mov     cx, [bx + ENTRY_DUMP_BYTES]
+        mov     ax, PSP_SEGMENT
+        mov     ds, ax
+        mov     si, 0x100
+.dump:
+        lodsb
+        call    log_hex_byte
+        loop    .dump
+        call    log_newline
+        pop     es
+        pop     ds
+        popa
+        pop     bp
+        iret
+
+log_spaced_word:
+        push    ax
+        mov     al, ' '
+        call    log_char
+        pop     ax
+        jmp     log_hex_word
+
+; Int 10h while a program's first mode switch is timed: at function 00h logs
+; the time of the program's start and the time now, puts back the BIOS's
+; vectors of int 10h and 1Bh (which the program may have taken) and ends the
+; program with status 0; other calls go on to the BIOS.
+timed_video:
+        test    ah, ah
+        jz      .switch
+        jmp     far [cs:bios_video]
+.switch:
+        xor     ax, ax
+        mov     ds, ax
+        mov     di, switch_time
+        call    read_time
+        mov     eax, [bios_video]
+        mov     [0x10 * 4], eax
+        mov     eax, [bios_break]
+        mov     [0x1B * 4], eax
+        mov     si, text_switch
+        call    log_text
+        mov     si, start_time
+        call    log_time
+        mov     si, switch_time
+        call    log_time
+        call    log_newline
+        xor     al, al
+        jmp     terminate
+
+; The BIOS's tick count and timer channel 0's count, at once, to DS:DI.
+read_time:
+        pushf
+        cli
+        mov     eax, [BIOS_TICKS]
+        mov     [di], eax
+        mov     al, 0                   ; latch channel 0
+        out     TIMER_CONTROL, al
+        in      al, TIMER_CHANNEL_0
+        mov     ah, al
+        in      al, TIMER_CHANNEL_0
+        xchg    al, ah
+        mov     [di + 4], ax
+        popf
+        ret
+
+; " TTTTTTTT CCCC" for the time at DS:SI.
+log_time:
+        mov     al, ' '
+        call    log_char
+        mov     ax, [si + 2]
+        call    log_hex_word
+        mov     ax, [si]
+        call    log_hex_word
+        mov     ax, [si + 4]
+        jmp     log_spaced_word
 
 ; Int 20h: ends the program with status 0.
 int20:
@@ -280,6 +455,8 @@ int21:
         je      .get_vector
         cmp     ah, 0x40
         je      .write
+        cmp     ah, 0x09
+        je      .print
         jmp     refuse
 .exit:
         jmp     terminate
@@ -305,6 +482,25 @@ int21:
         shl     bx, 2
         les     bx, [bx]
         pop     ds
+        iret
+.print:
+        push    cx
+        push    di
+        push    es
+        push    ds
+        pop     es
+        mov     di, dx
+        mov     cx, 0xFFFF
+        mov     al, '$'
+        cld
+        repne scasb
+        not     cx
+        dec     cx                      ; the text's length, without its '$'
+        pop     es
+        pop     di
+        call    write_standard_output
+        pop     cx
+        mov     al, '$'
         iret
 .write:
         cmp     bx, 1
@@ -417,6 +613,11 @@ terminate:
         mov     [0x23 * 4], eax
         mov     eax, [es:0x12]
         mov     [0x24 * 4], eax
+        cmp     word [0x10 * 4], timed_video    ; a timed program that never switched
+        jne     .video
+        mov     eax, [bios_video]
+        mov     [0x10 * 4], eax
+.video:
         jmp     far [0x22 * 4]
 
 ; " 1B F000:FF53" for vector AL; DS = 0.
@@ -494,6 +695,9 @@ text_out:       db "out ", 0
 text_refused:   db "refused 21 AX=", 0
 text_exit:      db "exit ", 0
 text_end:       db "end", 10, 0
+text_entry:     db "entry", 0
+text_memory:    db "memory ", 0
+text_switch:    db "switch", 0
 text_shutdown:  db "Shutdown", 0
 
 program_index:  db 0
@@ -501,5 +705,10 @@ refusals:       db 0
 status:         db 0
 entry:          dw 0
 loader_sp:      dw 0
+start_flags:    dw 0
+bios_video:     dd 0
+bios_break:     dd 0
+start_time:     dd 0, 0
+switch_time:    dd 0, 0
 
         times   (LOADER_SECTORS + 1) * 512 - ($ - $$) db 0

@@ -21,6 +21,7 @@ import unittest
 
 import dos_reference
 import qemu_harness
+from common import WaitFor
 from dos_reference import CELL, Band, BandHasText, Probe
 from loader_floppy import LoaderChecks, Program
 
@@ -147,6 +148,43 @@ class RomFont(QemuTest):
                      if font.output[code * CELL:(code + 1) * CELL] !=
                      stand_in[code * CELL:(code + 1) * CELL]]
         self.assertEqual(differing, [], "codes whose glyphs differ")
+
+
+class Unpacker(QemuTest):
+    """intro.com is packed: its unpacker must hand the plain image over as DOS
+    would have loaded it, or end as DOS does when the memory is too small."""
+
+    def test_at_the_jump_to_0x100_memory_is_the_plain_image_and_registers_doss(self):
+        with open(Path("intro_plain.com"), "rb") as file:
+            plain = file.read()
+        probe = Program(Path("probe.com"))
+        packed = Program(Path("intro.com"), to_screen=True, dump_at_entry=len(plain))
+        with qemu_harness.QemuRun([probe, packed, probe]) as run:
+            dumped = len("memory ") + 2 * len(plain)
+            WaitFor("the jump to 0x100",
+                    lambda: any(line.startswith("memory ") and len(line) == dumped
+                                for line in run.LogText().splitlines()), 60)
+            run.Key("space")
+            runs = run.Finish()
+        self.AssertRan(runs, "intro.com", 0)
+        self.assertEqual(runs[1].memory, plain)
+        entry = runs[1].entry
+        # As the loader starts a program: AX = BX = DX = SI = DI = BP = 0,
+        # CX = 00FFh, SP = FFFEh, interrupts on and the direction flag clear
+        # (the trap flag is the loader's single steps).
+        self.assertEqual({name: value for name, value in entry.items() if name != "FLAGS"},
+                         {"AX": 0, "CX": 0x00FF, "DX": 0, "BX": 0, "SP": 0xFFFE, "BP": 0,
+                          "SI": 0, "DI": 0})
+        self.assertEqual(entry["FLAGS"] & ~0x0100, 0x0202)
+
+    def test_in_too_little_memory_a_message_and_status_8(self):
+        probe = Program(Path("probe.com"))
+        small = Program(Path("intro.com"), small_memory=True)
+        with qemu_harness.QemuRun([probe, small, probe]) as run:
+            runs = run.Finish()
+        _, after, output = self.AssertRan(runs, "intro.com", 8)
+        self.assertEqual(output, b"Out of memory\r\n")
+        self.assertEqual(Probe(after)["mode"], "03")
 
 
 class Loader(QemuTest):
