@@ -89,24 +89,33 @@ class PictureLog final : public pc::MachineObserver {
 
 class RecorderTest : public ::testing::Test {
  protected:
+  // The shared run, made once. Its failure is kept, not asserted here: a fatal
+  // failure in the suite's set-up makes GoogleTest skip every test, where each
+  // must fail with it.
   static void SetUpTestSuite() {
     // CTest runs each test in a process of its own, at the same time.
     directory_ = fs::path(::testing::TempDir()) / ("recorder_test_" + std::to_string(getpid()));
     fs::remove_all(directory_);
     fs::create_directories(directory_);
+    set_up_problem_ = RecordTheRun();
+  }
+  void SetUp() override { ASSERT_EQ(set_up_problem_, "") << "the shared run failed"; }
+
+  // The run recorded in every format; what went wrong, or "".
+  static std::string RecordTheRun() {
     host::OpenedRecordings opened = host::OpenRecordings(
         {Target("run.gif"), Target("run.apng"), Target("run.mp4"), Target("run.webm"),
          Target("run.png")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
-    ASSERT_EQ(opened.error, std::nullopt);
     host::OpenedRecordings shot = host::OpenRecordings(
         {Target("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
-    ASSERT_EQ(shot.error, std::nullopt);
     host::OpenedRecordings late = host::OpenRecordings(
         {Target("late.gif"), Target("late.mp4")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, kLateRetrace);
-    ASSERT_EQ(late.error, std::nullopt);
+    for (const host::OpenedRecordings* recordings : {&opened, &shot, &late}) {
+      if (recordings->error) return "cannot open the recordings: " + *recordings->error;
+    }
 
     log_ = new PictureLog;
     pc::VirtualClock clock;
@@ -118,10 +127,12 @@ class RecorderTest : public ::testing::Test {
     machine.AddObserver(shot.recorder.get());
     machine.AddObserver(late.recorder.get());
     const pc::RunResult result = machine.Run(RunIntro);
-    ASSERT_EQ(result.end, pc::RunResult::End::kExited);
-    EXPECT_TRUE(opened.recorder->Errors().empty());
-    EXPECT_TRUE(shot.recorder->Errors().empty());
-    EXPECT_TRUE(late.recorder->Errors().empty());
+    if (result.end != pc::RunResult::End::kExited) return "the intro did not exit";
+    std::string problem;
+    for (const host::OpenedRecordings* recordings : {&opened, &shot, &late}) {
+      for (const std::string& error : recordings->recorder->Errors()) problem += error + "; ";
+    }
+    return problem;
   }
   static void TearDownTestSuite() {
     delete log_;
@@ -137,10 +148,12 @@ class RecorderTest : public ::testing::Test {
 
   static fs::path directory_;
   static PictureLog* log_;
+  static std::string set_up_problem_;
 };
 
 fs::path RecorderTest::directory_;
 PictureLog* RecorderTest::log_ = nullptr;
+std::string RecorderTest::set_up_problem_;
 
 TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
   std::vector<std::string> names;
