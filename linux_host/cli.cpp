@@ -413,8 +413,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
   app.footer(
       "In the window every key goes to the intro, but for these: Ctrl+Pause (the break\n"
-      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot in the current folder) and\n"
-      "Ctrl+F7 (start, and on the next press stop, a GIF recording there).\n"
+      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot) and Ctrl+F7 (start,\n"
+      "and on the next press stop, a GIF recording). Both go into the current folder,\n"
+      "or into the pictures folder when the current one is the home folder or cannot\n"
+      "be written.\n"
       "In the terminal Ctrl+C is the break key, in the window and headless.");
 
   CommandLine result;

@@ -463,6 +463,12 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
           "Ctrl+F7",       "Alt+Enter",  "Ctrl+Pause"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
+    // Where the window's captures go, with the rule for the pictures folder.
+    EXPECT_NE(
+        result.text.find(
+            "the pictures folder when the current one is the home folder or cannot\nbe written"),
+        std::string::npos)
+        << result.text;
     // Each --key takes one WHEN:KEY, each --record one FILE; it is the option that repeats.
     EXPECT_EQ(result.text.find("..."), std::string::npos) << result.text;
   }
