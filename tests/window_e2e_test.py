@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The intro in a real window under its own Xvfb: picture, keys, break, close, no display,
+"""The intro in a real window under its own Xvfb: picture (also drawn again when the window
+is shown again), keys, break, close, no display,
 a display that cannot be reached, off-screen drivers, the closing fade, the title after
 Ctrl+F5 and Ctrl+F7 and the pictures folder; and under a window manager, full screen and
 the pointer hidden over the picture.
@@ -334,6 +335,42 @@ class WindowTest(XvfbTest):
         for y in range(0, 720, 5):
             for x in list(range(0, 160, 3)) + list(range(1120, 1280, 3)):
                 self.assertEqual(shot.getpixel((x, y)), (0, 0, 0), (x, y))
+
+    def test_the_picture_is_drawn_again_when_the_window_is_shown_again(self):
+        process, window = self.Start()
+        x0, y0, width, _ = Geometry(self.xvfb.display, window)
+        step = width / 320
+        # The logo's box on the screen: it stays as it is while the scroller runs.
+        box = (x0 + int(LOGO[0] * step), y0 + int(LOGO[1] * step * 1.2),
+               x0 + int((LOGO[2] + 1) * step), y0 + int((LOGO[3] + 1) * step * 1.2))
+        path = os.path.join(self.tmp.name, "expose.png")
+
+        def Logo():
+            return Screenshot(self.xvfb.display, path).crop(box)
+
+        def Lit(picture):
+            return sum(1 for pixel in picture.getdata() if pixel != (0, 0, 0))
+
+        def Settled():
+            # The logo drawn and no longer changing (the opening flash is over).
+            first = Logo()
+            return first if Lit(first) > first.width * first.height // 4 and \
+                first.tobytes() == Logo().tobytes() else None
+
+        before = WaitFor("the logo", Settled)
+        # Hidden and shown again, on a server that keeps nothing of a hidden
+        # window: only a redraw brings the logo back.
+        Xdotool(self.xvfb.display, "windowunmap", "--sync", str(window))
+        Xdotool(self.xvfb.display, "windowmap", "--sync", str(window))
+        try:
+            WaitFor("the logo drawn again", lambda: Logo().tobytes() == before.tobytes(),
+                    timeout=5.0)
+        except AssertionError:
+            self.fail(f"after the window was shown again the logo has {Lit(Logo())} lit "
+                      f"pixels, before {Lit(before)}")
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
 
     def test_ctrl_pause_is_the_break_key(self):
         trace = os.path.join(self.tmp.name, "break.trace")
