@@ -529,6 +529,44 @@ class WindowTest(XvfbTest):
                 break
         self.assertEqual(Slower(), [], runs)
 
+    def test_a_recording_into_a_full_disk_is_told_at_once_and_the_others_go_on(self):
+        # A real full disk: a 1 MB tmpfs of the test's own, which the WebM fills.
+        disk = os.path.join(self.tmp.name, "small_disk")
+        os.mkdir(disk)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], check=True,
+                       timeout=30)
+        self.addCleanup(lambda: subprocess.run(["umount", disk], check=True, timeout=30))
+        full = os.path.join(disk, "full.webm")
+        kept = os.path.join(self.tmp.name, "kept.gif")
+        process, window = self.Start("--record", full, "--record", kept)
+
+        def Ended():
+            # The program gone before the disk is taken away.
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=30)
+        self.addCleanup(Ended)
+        ready, _, _ = select.select([process.stderr], [], [], 120.0)
+        self.assertTrue(ready, "nothing said while the disk filled")
+        line = process.stderr.readline().strip()
+        told = (f'intro: cannot write "{full}": No space left on device; stopped, and dropped; '
+                "the other recordings go on")
+        self.assertEqual(line, told)
+        # Told in the title as well, the program's name once; and the WebM's
+        # temporary file gone while the run goes on.
+        WaitFor("the title", lambda: WindowName(self.xvfb.display, window) ==
+                "intro - " + told[len("intro: "):], timeout=5.0)
+        self.assertEqual(os.listdir(disk), [])
+        self.assertIsNone(process.poll())
+        self.Key(window, "space")
+        status, _, err = self.Finish(process, timeout=30)
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, f'intro: cannot write "{full}": No space left on device\n')
+        with Image.open(kept) as gif:
+            self.assertEqual(gif.format, "GIF")
+            self.assertGreater(gif.n_frames, 500)
+        self.assertEqual(os.listdir(disk), [])
+
     def test_the_closing_fade_reaches_the_window(self):
         # The fade changes only the palette: every colour goes to white, then all
         # of them to black together, so the window turns an even grey, step by step.
