@@ -152,8 +152,9 @@ std::vector<std::string> Recorder::DropFailed() {
   for (std::size_t i = 0; i < recordings_.size(); ++i) {
     const Recording& recording = recordings_[i];
     if (!recording.error || !recording.encoder) continue;
-    lines.push_back(CannotWrite(recording.file->path(), *recording.error));
-    DropOne(i, *recording.error);
+    const std::string error = *recording.error;
+    lines.push_back(CannotWrite(recording.file->path(), error));
+    DropOne(i, error);
   }
   return lines;
 }
