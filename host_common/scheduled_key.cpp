@@ -24,8 +24,10 @@ ParsedScheduledKey ParseScheduledKey(std::string_view text) {
   }
   const std::optional<pc::KeyInput> key = ParseKeyName(parsed.key_text);
   if (!key) {
-    parsed.problem =
-        SplitKeyName(parsed.key_text) ? Problem::kNothingInBuffer : Problem::kUnknownKey;
+    const std::optional<KeyName> split = SplitKeyName(parsed.key_text);
+    parsed.problem = !split            ? Problem::kUnknownKey
+                     : split->is_break ? Problem::kBreakWithoutCtrl
+                                       : Problem::kNothingInBuffer;
     return parsed;
   }
   parsed.input = ScheduledInput{.when = *when, .input = *key};

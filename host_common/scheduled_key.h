@@ -18,10 +18,11 @@ struct ScheduledInput {
 struct ParsedScheduledKey {
   enum class Problem {
     kNone,
-    kNoColon,          // not WHEN:KEY
-    kBadTime,          // `when_text` is no time
-    kNothingInBuffer,  // `key_text` names a key, but the PC puts nothing into the buffer for it
-    kUnknownKey,       // `key_text` names no key
+    kNoColon,           // not WHEN:KEY
+    kBadTime,           // `when_text` is no time
+    kNothingInBuffer,   // `key_text` names a key, but the PC puts nothing into the buffer for it
+    kBreakWithoutCtrl,  // `key_text` names the break key without its ctrl+
+    kUnknownKey,        // `key_text` names no key
   } problem = Problem::kNone;
   std::string_view when_text;  // the parts of `text`, when it has a colon
   std::string_view key_text;

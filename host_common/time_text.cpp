@@ -109,6 +109,9 @@ std::optional<Dots> ParseDuration(std::string_view text) {
     if (!text.empty() && number.find('.') != std::string_view::npos) return std::nullopt;
     const std::optional<Dots> dots = PartDots(number, *unit);
     if (!dots || __builtin_add_overflow(total, *dots, &total)) return std::nullopt;
+    // A later part stays below the unit above its own: "1m90s" and "1h60m" are
+    // no clock's reading.
+    if (previous != nullptr && *dots >= (unit + 1)->dots) return std::nullopt;
     previous = unit;
   }
   return total;

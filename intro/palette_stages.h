@@ -3,6 +3,8 @@
 
 constexpr int kFadeStepMilliseconds = 10;
 constexpr int kBrightestLevel = 63;
+// The closing fade's waits, one a level.
+constexpr int kClosingFadeMilliseconds = (kBrightestLevel + 1) * kFadeStepMilliseconds;
 
 // Colour 0 goes from white to black in 64 steps; the screen holds only colour 0.
 void PlayOpeningFlash();

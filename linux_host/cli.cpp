@@ -66,6 +66,8 @@ std::optional<std::string> CheckScheduledKey(const std::string& text, ScheduledI
       return BadValue(
           "--key", text,
           "the PC puts nothing into the keyboard buffer for " + Quoted(parsed.key_text));
+    case Problem::kBreakWithoutCtrl:
+      return BadValue("--key", text, "the break key is ctrl+break");
     case Problem::kUnknownKey:
       return BadValue("--key", text, "unknown key " + Quoted(parsed.key_text));
   }
@@ -309,7 +311,7 @@ std::optional<std::string> CheckArgumentShapes(const CLI::App& app,
       const std::string type = option->get_type_name();
       const std::string needs = name + " needs " + (type == "N" ? "an " : "a ") + type;
       if (!IsRepeatable(*option)) {
-        if (std::find(seen.begin(), seen.end(), option) != seen.end() && takes_value) {
+        if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
           return SeeHelp(name + " is given twice; give it once");
         }
         seen.push_back(option);
@@ -411,8 +413,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--fullscreen", raw.fullscreen, "Window: start full screen (Alt+Enter toggles)");
   app.footer(
       "In the window every key goes to the intro, but for these: Ctrl+Pause (the break\n"
-      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot in the current folder) and\n"
-      "Ctrl+F7 (start, and on the next press stop, a GIF recording there).\n"
+      "key), Alt+Enter (full screen), Ctrl+F5 (a PNG screenshot) and Ctrl+F7 (start,\n"
+      "and on the next press stop, a GIF recording). Both go into the current folder,\n"
+      "or into the pictures folder when the current one is the home folder or cannot\n"
+      "be written.\n"
       "In the terminal Ctrl+C is the break key, in the window and headless.");
 
   CommandLine result;
@@ -456,7 +460,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!error) error = CheckMode(app, result.options);
   if (!error) {
     const GivenOptions given{.time_limit = app.count("--time-limit") != 0,
-                             .record_size = app.count("--record-size") != 0};
+                             .record_size = app.count("--record-size") != 0,
+                             .until = raw.until,
+                             .shot = raw.shot,
+                             .record_from = raw.record_from};
     error = CheckBeforeTheRun(given, result.options);
   }
   if (error) {

@@ -1,5 +1,4 @@
 // --headless: the intro on a virtual clock, as fast as it runs, with scheduled keys.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -40,20 +39,6 @@ bool PrepareFramesFolder(const std::string& path) {
     return false;
   }
   return true;
-}
-
-// Where the run is expected to end: at --until, else at the last key (the
-// closing fade after it is short), and never after the time limit.
-pc::Dots PlannedEnd(const HostOptions& options) {
-  pc::Dots end = 0;
-  if (options.until) {
-    end = ArrivalTime(*options.until).value_or(options.time_limit);
-  } else {
-    for (const ScheduledInput& key : options.keys) {
-      end = std::max(end, ArrivalTime(key.when).value_or(options.time_limit));
-    }
-  }
-  return std::min(end, options.time_limit);
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+
+#include "intro/palette_stages.h"
+#include "linux_host/run_checks.h"
 
 namespace host {
 namespace {
@@ -33,12 +38,30 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
+pc::Dots PlannedEnd(const HostOptions& options) {
+  if (options.until) {
+    return std::min(ArrivalTime(*options.until).value_or(options.time_limit), options.time_limit);
+  }
+  constexpr pc::Dots kAfterTheKey =
+      pc::kDotsPerFrame + pc::Dots{kClosingFadeMilliseconds} * pc::kDotsPerMillisecond;
+  pc::Dots end = 0;
+  for (const ScheduledInput& key : options.keys) {
+    const std::optional<pc::Dots> arrival = ArrivalTime(key.when);
+    pc::Dots after = 0;
+    if (!arrival || __builtin_add_overflow(*arrival, kAfterTheKey, &after)) {
+      return options.time_limit;
+    }
+    end = std::max(end, after);
+  }
+  return std::min(end, options.time_limit);
+}
+
 std::string FormatProgress(pc::Dots done, pc::Dots planned, std::uint64_t frames,
                            double real_seconds) {
   const double done_seconds = static_cast<double>(done) / pc::kDotsPerSecond;
   const double planned_seconds = static_cast<double>(planned) / pc::kDotsPerSecond;
   const double speed = real_seconds > 0 ? done_seconds / real_seconds : 0;
-  const int percent = planned > 0 ? static_cast<int>(done * 100 / planned) : 100;
+  const int percent = done < planned ? static_cast<int>(done * 100 / planned) : 99;
   std::string text = Seconds(done_seconds) + " of " + Seconds(planned_seconds) + " (" +
                      std::to_string(percent) + "%), " + std::to_string(frames) + " frames";
   if (speed > 0) {
@@ -47,10 +70,23 @@ std::string FormatProgress(pc::Dots done, pc::Dots planned, std::uint64_t frames
     const int decimals = speed >= 1 ? 0 : speed >= 0.1 ? 1 : 2;
     std::snprintf(rate, sizeof rate, ", %.*fx real time", decimals, speed);
     text += rate;
-    const double left = done < planned ? (planned_seconds - done_seconds) / speed : 0;
-    text += ", " + Seconds(left) + " left";
+    // A run that goes on has time left, however little: never "0.0s left".
+    if (done < planned) {
+      text += ", " + Seconds(std::max((planned_seconds - done_seconds) / speed, 0.1)) + " left";
+    }
   }
   return text;
+}
+
+std::string FitProgress(const std::string& text, std::size_t columns) {
+  if (text.size() <= columns) return text;
+  for (const std::string_view separator : {", ", " "}) {
+    for (std::size_t end = text.rfind(separator); end != std::string::npos && end > 0;
+         end = text.rfind(separator, end - 1)) {
+      if (end <= columns) return text.substr(0, end);
+    }
+  }
+  return "";
 }
 
 ProgressLine::ProgressLine(pc::Dots planned, std::FILE* out, RealSeconds real_seconds,
@@ -71,7 +107,7 @@ void ProgressLine::OnRetraceStart(const pc::Machine& machine, std::uint64_t fram
   // One column short of the width: a line that fills the last column wraps
   // on some terminals.
   const int width = terminal_.width ? terminal_.width() : 0;
-  if (width > 1 && text.size() >= static_cast<std::size_t>(width)) text.resize(width - 1);
+  if (width > 0) text = FitProgress(text, static_cast<std::size_t>(width - 1));
   Draw(text);
 }
 

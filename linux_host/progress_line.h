@@ -12,14 +12,24 @@
 #include <memory>
 #include <string>
 
+#include "linux_host/options.h"
 #include "pc/dot_clock.h"
 #include "pc/machine.h"
 
 namespace host {
 
-// "12.3s of 30.0s (41%), 862 frames, 312x real time, 0.1s left".
+// Where a headless run is expected to end: at --until, else after the last key,
+// the frame that takes it and the closing fade; never after the time limit.
+pc::Dots PlannedEnd(const HostOptions& options);
+
+// "12.3s of 30.0s (41%), 862 frames, 312x real time, 0.1s left", of a run that
+// goes on: past the plan it stays at 99% and says no time left.
 std::string FormatProgress(pc::Dots done, pc::Dots planned, std::uint64_t frames,
                            double real_seconds);
+
+// `text` within `columns`, whole fields dropped from the right (and, should the
+// first not fit, whole words of it), so that no number is ever cut.
+std::string FitProgress(const std::string& text, std::size_t columns);
 
 // How the line's terminal takes it.
 struct ProgressTerminal {

@@ -109,11 +109,11 @@ std::optional<std::string> ShotBeforeTheEnd(const GivenOptions& given, HostOptio
 
 // --record-from after the run's planned end: after --until, or headless after
 // the time limit.
-std::optional<std::string> RecordingsStartInTheRun(const GivenOptions& /*given*/,
+std::optional<std::string> RecordingsStartInTheRun(const GivenOptions& given,
                                                    HostOptions& options) {
   if (!options.record_from) return std::nullopt;
   const std::optional<pc::Dots> start = RetraceTimeAtOrAfter(*options.record_from);
-  const std::string from = "--record-from " + Quoted(WhenText(*options.record_from)) + ": ";
+  const std::string from = "--record-from " + Quoted(given.record_from) + ": ";
   if (options.until) {
     const std::optional<pc::Dots> until = ArrivalTime(*options.until);
     if (!start || (until && *start > *until)) {
@@ -126,6 +126,42 @@ std::optional<std::string> RecordingsStartInTheRun(const GivenOptions& /*given*/
                 host_common::FormatDuration(options.time_limit));
   }
   return std::nullopt;
+}
+
+// Recordings from the first retrace start, with --until before it: the run
+// would end before their first picture.
+std::optional<std::string> UntilAfterAPicture(const GivenOptions& given, HostOptions& options) {
+  if (options.records.empty() || options.record_from || !options.until) return std::nullopt;
+  const std::optional<pc::Dots> until = ArrivalTime(*options.until);
+  const pc::Dots first = pc::RetraceStartTime(1);
+  if (!until || *until >= first) return std::nullopt;
+  return Line("--until " + Quoted(given.until) +
+              " ends the run before the first retrace start at " +
+              host_common::FormatDuration(first) +
+              ", where the recordings start, so they would have no picture");
+}
+
+// A --shot before --record-from: the still is taken among the recordings'
+// pictures, so it would be the first of them instead.
+std::optional<std::string> ShotInTheRecording(const GivenOptions& given, HostOptions& options) {
+  if (!options.shot || !options.record_from) return std::nullopt;
+  if (pc::RetraceAtOrAfter(*options.shot) >= pc::RetraceAtOrAfter(*options.record_from)) {
+    return std::nullopt;
+  }
+  return Line("--shot " + Quoted(given.shot) + " comes before --record-from " +
+              Quoted(given.record_from) + ", where the recordings start; give a later --shot");
+}
+
+// An output named by an empty word: no file has that name.
+std::optional<std::string> OutputsNamed(const GivenOptions& /*given*/, HostOptions& options) {
+  std::vector<std::string> empty;
+  if (options.trace_file && options.trace_file->empty()) empty.emplace_back("--trace");
+  if (options.frames_dir && options.frames_dir->empty()) empty.emplace_back("--frames");
+  for (const RecordingTarget& target : options.records) {
+    if (target.path.empty()) empty.emplace_back("--record");
+  }
+  if (empty.empty()) return std::nullopt;
+  return Line(empty.front() + " \"\": an empty name names no file; give one");
 }
 
 // --record-size with no recording it sizes.
@@ -168,6 +204,9 @@ constexpr Check kChecks[] = {
     ShotBeforeTheEnd,         //
     RecordingsStartInTheRun,  //
     RecordSizeHasAVideo,      //
+    UntilAfterAPicture,       //
+    ShotInTheRecording,       //
+    OutputsNamed,             //
     OutputsApart,             // the files from here on
     SeekingFormatsInFiles,    //
 };

@@ -17,6 +17,10 @@ namespace host {
 struct GivenOptions {
   bool time_limit = false;   // --time-limit, else the default one
   bool record_size = false;  // --record-size
+  // The times as typed, which messages quote.
+  std::string until;        // --until
+  std::string shot;         // --shot
+  std::string record_from;  // --record-from
 };
 
 // Makes every check in turn; the first failure's line. A check may complete

@@ -22,29 +22,30 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL player video)
 set(CPACK_DEBIAN_PLAYER_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME ${INTRO_VIDEO_PACKAGE})
-set(CPACK_DEBIAN_PLAYER_DESCRIPTION
-    "1995-style PC intro with a metal logo and a text scroller\n"
-    "KobaltMuehlE 95 is a small intro as it was made for DOS in 1995: the screen\n"
-    "flashes white and fades to black, a copper-to-rose metal logo appears in\n"
-    "217 colours and a one-line text scroller runs beneath it at the VGA's\n"
-    "70 Hz until a key is pressed.\n"
-    "\n"
-    "It runs on a stand-in PC of its own (VGA card, BIOS keyboard, ROM font),\n"
-    "in a window or headless on a virtual clock, and records what the screen\n"
-    "showed as a GIF animation or a PNG still, every frame as a PNG picture\n"
-    "and every port access in a trace file; MP4 and WebM videos come with the\n"
-    "package ${INTRO_VIDEO_PACKAGE}. The package also holds intro.com, the same\n"
-    "intro as a real DOS program for a 386 with VGA, or for DOSBox.")
-set(CPACK_DEBIAN_VIDEO_DESCRIPTION
-    "MP4 and WebM recordings for the KobaltMuehlE 95 intro\n"
-    "The video module of ${PROJECT_NAME}: with it, --record FILE.mp4 records a\n"
-    "run as H.264 video and --record FILE.webm as VP9, at every retrace of the\n"
-    "VGA's 70 Hz, scaled as the window scales, through FFmpeg's libraries. The\n"
-    "player loads it only for such a recording, so that its other runs do\n"
-    "not load FFmpeg.")
-foreach(description CPACK_DEBIAN_PLAYER_DESCRIPTION CPACK_DEBIAN_VIDEO_DESCRIPTION)
-  string(JOIN "" ${description} ${${description}})
-endforeach()
+# Each description is one quoted string, so that no ";" in it is taken for a
+# list's separator.
+set(CPACK_DEBIAN_PLAYER_DESCRIPTION "1995-style PC intro with a metal logo and a text scroller
+KobaltMuehlE 95 is a small intro as it was made for DOS in 1995: the screen
+flashes white and fades to black, a copper-to-rose metal logo appears in
+217 colours and a one-line text scroller runs beneath it at the VGA's
+70 Hz until a key is pressed.
+
+It runs on a stand-in PC of its own (VGA card, BIOS keyboard, ROM font),
+in a window or headless on a virtual clock, and records what the screen
+showed as a GIF or APNG animation or a PNG still, every frame as a PNG
+picture and every port access in a trace file; MP4 and WebM videos come
+with the package ${INTRO_VIDEO_PACKAGE}.")
+if(INTRO_DOS_PROGRAM)
+  string(APPEND CPACK_DEBIAN_PLAYER_DESCRIPTION "
+The package also holds intro.com, the same intro as a real DOS program for
+a 386 with VGA, or for DOSBox.")
+endif()
+set(CPACK_DEBIAN_VIDEO_DESCRIPTION "MP4 and WebM recordings for the KobaltMuehlE 95 intro
+The video module of ${PROJECT_NAME}: with it, --record FILE.mp4 records a
+run as H.264 video and --record FILE.webm as VP9, at every retrace of the
+VGA's 70 Hz, scaled as the window scales, through FFmpeg's libraries. The
+player loads it only for such a recording, so that its other runs do
+not load FFmpeg.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Debian keeps its games section for programs in /usr/games; this one installs

@@ -146,6 +146,24 @@ std::vector<RunCase> RunCases() {
     cases.push_back({{"--record", "window.webm", "--record-from", "5s"}, window});
   }
   {
+    // A still at --until's own retrace start is the run's last picture, and one
+    // at --record-from's is the recordings' first.
+    host::HostOptions last = Headless({});
+    last.records = Records({"last.png"});
+    last.shot = Frame(100);
+    last.until = Frame(100);
+    cases.push_back(
+        {{"--headless", "--shot", "f100", "--until", "f100", "--record", "last.png"}, last});
+    host::HostOptions first = Headless({});
+    first.records = Records({"first.png"});
+    first.shot = At(kDotsPerSecond * 3 / 2);
+    first.record_from = At(kDotsPerSecond * 3 / 2);
+    first.until = At(2 * kDotsPerSecond);
+    cases.push_back({{"--headless", "--until", "2s", "--shot", "1.5s", "--record-from", "1.5s",
+                      "--record", "first.png"},
+                     first});
+  }
+  {
     // The window records too.
     host::HostOptions options;
     options.records = Records({"window.gif"});
@@ -381,6 +399,34 @@ TEST(ParseCommandLineTest, RejectsBadArgumentsWithOneLineNamingThem) {
        R"(intro: --trace "x.gif" and --record "x.gif" name the same file; give each its own)"},
       {{"--headless", "--until", "2s", "--frames", "out", "--record", "out/../out/000005.png"},
        R"(intro: --record "out/../out/000005.png" is a frame's file of --frames "out", which the frames would replace; give it another name)"},
+      // What the command line alone decides is refused before the run, in the
+      // user's own words.
+      {{"--headless", "--until", "10ms", "--record", "u.gif"},
+       R"(intro: --until "10ms" ends the run before the first retrace start at 0.013093s, where the recordings start, so they would have no picture)"},
+      {{"--headless", "--until", "0s", "--record", "u.gif"},
+       R"(intro: --until "0s" ends the run before the first retrace start at 0.013093s, where the recordings start, so they would have no picture)"},
+      {{"--headless", "--until", "2s", "--shot", "1s", "--record-from", "1.5s", "--record",
+        "u.png"},
+       R"(intro: --shot "1s" comes before --record-from "1.5s", where the recordings start; give a later --shot)"},
+      {{"--headless", "--until", "2s", "--record", "a.gif", "--record-from", "1999ms"},
+       R"(intro: --record-from "1999ms": the recordings would start after the run's end at --until 2s)"},
+      {{"--headless", "--until", "1s", "--trace", ""},
+       R"(intro: --trace "": an empty name names no file; give one)"},
+      {{"--headless", "--until", "1s", "--frames", ""},
+       R"(intro: --frames "": an empty name names no file; give one)"},
+      {{"--headless", "--until", "1s", "--record", "", "--record-format", "gif"},
+       R"(intro: --record "": an empty name names no file; give one)"},
+      {{"--headless", "--headless", "--until", "1s"},
+       "intro: --headless is given twice; give it once (see intro --help)"},
+      {{"--quiet", "--quiet"}, "intro: --quiet is given twice; give it once (see intro --help)"},
+      {{"--headless", "--until", "1m90s"},
+       R"(intro: --until "1m90s": bad time (use e.g. 8s, 250ms or f560))"},
+      {{"--headless", "--key", "1s:a", "--time-limit", "1h60m"},
+       R"(intro: --time-limit "1h60m": expected a virtual time above 0, e.g. 30s, 10m or 1h)"},
+      {{"--headless", "--key", "1s:break"},
+       R"(intro: --key "1s:break": the break key is ctrl+break)"},
+      {{"--headless", "--key", "1s:Shift+Break"},
+       R"(intro: --key "1s:Shift+Break": the break key is ctrl+break)"},
       {{"--frames", "out"}, "intro: --frames needs --headless"},
       {{"--time-limit", "1s"}, "intro: --time-limit needs --headless"},
       {{"--headless", "--key", "1s:a", "--scale", "2"},
@@ -417,6 +463,12 @@ TEST(ParseCommandLineTest, PrintsHelpNamingEveryOption) {
           "Ctrl+F7",       "Alt+Enter",  "Ctrl+Pause"}) {
       EXPECT_NE(result.text.find(option), std::string::npos) << flag << " lacks " << option;
     }
+    // Where the window's captures go, with the rule for the pictures folder.
+    EXPECT_NE(
+        result.text.find(
+            "the pictures folder when the current one is the home folder or cannot\nbe written"),
+        std::string::npos)
+        << result.text;
     // Each --key takes one WHEN:KEY, each --record one FILE; it is the option that repeats.
     EXPECT_EQ(result.text.find("..."), std::string::npos) << result.text;
   }

@@ -824,7 +824,7 @@ TEST_F(HeadlessRunTest, TheProgressLineFitsTheTerminal) {
   const struct {
     int columns;
     const char* term;
-  } cases[] = {{40, "xterm"}, {200, "xterm"}, {80, "dumb"}, {80, nullptr}};
+  } cases[] = {{40, "xterm"}, {35, "xterm"}, {200, "xterm"}, {80, "dumb"}, {80, nullptr}};
   for (const auto& c : cases) {
     const std::string name = std::to_string(c.columns) + " " + (c.term ? c.term : "(no TERM)");
     // Long enough in real time for the line to show a few times.
@@ -847,7 +847,11 @@ TEST_F(HeadlessRunTest, TheProgressLineFitsTheTerminal) {
       if (!line.empty() && line.find_first_not_of(' ') != std::string::npos) drawn.push_back(line);
     }
     ASSERT_GE(drawn.size(), 2u) << name << text;
-    const std::regex progress_form("^[0-9][0-9.hms]* of 25\\.0s \\([0-9]+%\\), [0-9]+ frames");
+    // Whole fields only: a cut never ends inside a number. Without escapes,
+    // spaces after the text erase the longer line before.
+    const std::regex progress_form(
+        "^[0-9][0-9.hms]* of 25\\.0s \\([0-9]+%\\), [0-9]+ frames"
+        "(, [0-9.]+x real time(, [0-9][0-9.hms]* left)?)? *$");
     for (const std::string& shown : drawn) {
       EXPECT_LT(shown.size(), static_cast<std::size_t>(c.columns)) << name << shown;
       EXPECT_TRUE(std::regex_search(shown, progress_form)) << name << shown;

@@ -89,24 +89,33 @@ class PictureLog final : public pc::MachineObserver {
 
 class RecorderTest : public ::testing::Test {
  protected:
+  // The shared run, made once. Its failure is kept, not asserted here: a fatal
+  // failure in the suite's set-up makes GoogleTest skip every test, where each
+  // must fail with it.
   static void SetUpTestSuite() {
     // CTest runs each test in a process of its own, at the same time.
     directory_ = fs::path(::testing::TempDir()) / ("recorder_test_" + std::to_string(getpid()));
     fs::remove_all(directory_);
     fs::create_directories(directory_);
+    set_up_problem_ = RecordTheRun();
+  }
+  void SetUp() override { ASSERT_EQ(set_up_problem_, "") << "the shared run failed"; }
+
+  // The run recorded in every format; what went wrong, or "".
+  static std::string RecordTheRun() {
     host::OpenedRecordings opened = host::OpenRecordings(
         {Target("run.gif"), Target("run.apng"), Target("run.mp4"), Target("run.webm"),
          Target("run.png")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, 1);
-    ASSERT_EQ(opened.error, std::nullopt);
     host::OpenedRecordings shot = host::OpenRecordings(
         {Target("shot.png")},
         host::RecordingSettings{.shot = pc::When{.kind = pc::When::Kind::kFrame, .frame = 100}}, 1);
-    ASSERT_EQ(shot.error, std::nullopt);
     host::OpenedRecordings late = host::OpenRecordings(
         {Target("late.gif"), Target("late.mp4")},
         host::RecordingSettings{.width = kVideoWidth, .height = kVideoHeight}, kLateRetrace);
-    ASSERT_EQ(late.error, std::nullopt);
+    for (const host::OpenedRecordings* recordings : {&opened, &shot, &late}) {
+      if (recordings->error) return "cannot open the recordings: " + *recordings->error;
+    }
 
     log_ = new PictureLog;
     pc::VirtualClock clock;
@@ -118,10 +127,12 @@ class RecorderTest : public ::testing::Test {
     machine.AddObserver(shot.recorder.get());
     machine.AddObserver(late.recorder.get());
     const pc::RunResult result = machine.Run(RunIntro);
-    ASSERT_EQ(result.end, pc::RunResult::End::kExited);
-    EXPECT_TRUE(opened.recorder->Errors().empty());
-    EXPECT_TRUE(shot.recorder->Errors().empty());
-    EXPECT_TRUE(late.recorder->Errors().empty());
+    if (result.end != pc::RunResult::End::kExited) return "the intro did not exit";
+    std::string problem;
+    for (const host::OpenedRecordings* recordings : {&opened, &shot, &late}) {
+      for (const std::string& error : recordings->recorder->Errors()) problem += error + "; ";
+    }
+    return problem;
   }
   static void TearDownTestSuite() {
     delete log_;
@@ -137,10 +148,12 @@ class RecorderTest : public ::testing::Test {
 
   static fs::path directory_;
   static PictureLog* log_;
+  static std::string set_up_problem_;
 };
 
 fs::path RecorderTest::directory_;
 PictureLog* RecorderTest::log_ = nullptr;
+std::string RecorderTest::set_up_problem_;
 
 TEST_F(RecorderTest, LeavesOnlyTheFinishedFiles) {
   std::vector<std::string> names;
@@ -157,12 +170,13 @@ std::int64_t Centiseconds(std::uint64_t dots) {
   return static_cast<std::int64_t>((dots * 200 + 25'175'000) / 50'350'000);
 }
 
-// Every GIF frame, drawn over the ones before, shows the run's picture at its
-// time; no delay is under 2 hundredths, and they add up to the run's length,
-// from the first retrace start to one refresh period after the run's end.
-TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
+// Every frame of the GIF at `path`, drawn over the ones before, shows the
+// run's picture at its time; no delay is under 2 hundredths, and they add up to
+// the run's length, from the first retrace start to one refresh period after
+// the run's end. Its number of frames in `frames`.
+void ExpectGifComposesToTheRun(const std::string& path, const PictureLog& log, int& frames) {
   int error = 0;
-  GifFileType* gif = DGifOpenFileName(Path("run.gif").c_str(), &error);
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   ASSERT_NE(gif, nullptr) << GifErrorString(error);
   ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
   ASSERT_EQ(gif->SWidth, 320);
@@ -177,11 +191,11 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
     std::size_t picture;
   };
   std::vector<Wanted> wanted;
-  for (std::size_t position = 0; position + 1 < Length(); position += 2) {
+  for (std::size_t position = 0; position + 1 < log.pictures.size(); position += 2) {
     wanted.push_back({Centiseconds(position * 359'200), position});
   }
-  const std::uint64_t end_dots = log_->end_time - pc::RetraceStartTime(1);
-  wanted.push_back({Centiseconds(end_dots), Length() - 1});
+  const std::uint64_t end_dots = log.end_time - pc::RetraceStartTime(1);
+  wanted.push_back({Centiseconds(end_dots), log.pictures.size() - 1});
 
   RgbPicture canvas(320 * 200, Rgb{0, 0, 0});
   std::int64_t elapsed = 0;
@@ -216,13 +230,50 @@ TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
       const bool may_be_merged =
           next + 2 == wanted.size() || wanted[next + 1].time - wanted[next].time < 2;
       if (!last_of_frame && may_be_merged) continue;
-      ASSERT_TRUE(canvas == log_->pictures[wanted[next].picture])
+      ASSERT_TRUE(canvas == log.pictures[wanted[next].picture])
           << "GIF frame " << i << " differs from the run's picture " << wanted[next].picture;
     }
   }
   EXPECT_EQ(next, wanted.size());
   EXPECT_EQ(elapsed, Centiseconds(end_dots + 359'200));
+  frames = gif->ImageCount;
   DGifCloseFile(gif, &error);
+}
+
+TEST_F(RecorderTest, GifFramesComposeToTheRunsPicturesAtTheirTimes) {
+  int frames = 0;
+  ExpectGifComposesToTheRun(Path("run.gif"), *log_, frames);
+}
+
+// A GIF longer than the frames it holds before it writes them: those written
+// as they come, through the closing fade and the text screen, carry their own
+// colours as well.
+TEST(LongGifTest, FramesWrittenAsTheyComeComposeToTheRunsPictures) {
+  const fs::path directory =
+      fs::path(::testing::TempDir()) / ("recorder_long_gif_" + std::to_string(getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  const std::string path = (directory / "long.gif").string();
+  host::OpenedRecordings opened =
+      host::OpenRecordings({{path, host::RecordingFormatOf(path)}}, host::RecordingSettings{}, 1);
+  ASSERT_EQ(opened.error, std::nullopt);
+  // 12 s: over 400 frames at one every second retrace before the key.
+  PictureLog log;
+  pc::VirtualClock clock;
+  pc::Machine machine(clock);
+  machine.ScheduleInput(pc::When{.kind = pc::When::Kind::kTime, .time = 12 * pc::kDotsPerSecond},
+                        *host_common::ParseKeyName("space"));
+  machine.AddObserver(&log);
+  machine.AddObserver(opened.recorder.get());
+  ASSERT_EQ(machine.Run(RunIntro).end, pc::RunResult::End::kExited);
+  ASSERT_TRUE(opened.recorder->Errors().empty());
+  ASSERT_TRUE(log.first_key_position);
+  // The GIF holds 350 frames before it writes them; the fade comes well after.
+  EXPECT_GT(*log.first_key_position / 2, 400u);
+  int frames = 0;
+  ExpectGifComposesToTheRun(path, log, frames);
+  EXPECT_GT(frames, 400);
+  fs::remove_all(directory);
 }
 
 // Opens a recording with libavformat, with its one video stream's decoder.

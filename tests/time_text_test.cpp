@@ -46,6 +46,13 @@ TEST(ParseDurationTest, ReadsEachUnitAndRejectsTheRest) {
       {"1h0m30s", 3630 * kDotsPerSecond},
       {"2m0.5s", kDotsPerSecond * 241 / 2},
       {"1s500ms", kDotsPerSecond * 3 / 2},
+      {"1m59.999s", kDotsPerSecond * 119999 / 1000},
+      // A later part a whole unit above it or more is no clock's reading.
+      {"1m90s", std::nullopt},
+      {"1h60m", std::nullopt},
+      {"1h90s", std::nullopt},
+      {"1m60s", std::nullopt},
+      {"1s1000ms", std::nullopt},
       {"30s1m", std::nullopt},
       {"1m1m", std::nullopt},
       {"1.5m30s", std::nullopt},

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The intro in a real window under its own Xvfb: picture, keys, break, close, no display,
+"""The intro in a real window under its own Xvfb: picture (also drawn again when the window
+is shown again), keys, break, close, no display,
 a display that cannot be reached, off-screen drivers, the closing fade, the title after
 Ctrl+F5 and Ctrl+F7 and the pictures folder; and under a window manager, full screen and
 the pointer hidden over the picture.
@@ -382,6 +383,42 @@ class WindowTest(XvfbTest):
             for x in list(range(0, 160, 3)) + list(range(1120, 1280, 3)):
                 self.assertEqual(shot.getpixel((x, y)), (0, 0, 0), (x, y))
 
+    def test_the_picture_is_drawn_again_when_the_window_is_shown_again(self):
+        process, window = self.Start()
+        x0, y0, width, _ = Geometry(self.xvfb.display, window)
+        step = width / 320
+        # The logo's box on the screen: it stays as it is while the scroller runs.
+        box = (x0 + int(LOGO[0] * step), y0 + int(LOGO[1] * step * 1.2),
+               x0 + int((LOGO[2] + 1) * step), y0 + int((LOGO[3] + 1) * step * 1.2))
+        path = os.path.join(self.tmp.name, "expose.png")
+
+        def Logo():
+            return Screenshot(self.xvfb.display, path).crop(box)
+
+        def Lit(picture):
+            return sum(1 for pixel in picture.getdata() if pixel != (0, 0, 0))
+
+        def Settled():
+            # The logo drawn and no longer changing (the opening flash is over).
+            first = Logo()
+            return first if Lit(first) > first.width * first.height // 4 and \
+                first.tobytes() == Logo().tobytes() else None
+
+        before = WaitFor("the logo", Settled)
+        # Hidden and shown again, on a server that keeps nothing of a hidden
+        # window: only a redraw brings the logo back.
+        Xdotool(self.xvfb.display, "windowunmap", "--sync", str(window))
+        Xdotool(self.xvfb.display, "windowmap", "--sync", str(window))
+        try:
+            WaitFor("the logo drawn again", lambda: Logo().tobytes() == before.tobytes(),
+                    timeout=5.0)
+        except AssertionError:
+            self.fail(f"after the window was shown again the logo has {Lit(Logo())} lit "
+                      f"pixels, before {Lit(before)}")
+        self.Key(window, "space")
+        status, _, err = self.Finish(process)
+        self.assertEqual(status, 0, err)
+
     def test_ctrl_pause_is_the_break_key(self):
         trace = os.path.join(self.tmp.name, "break.trace")
         process, window = self.Start("--trace", trace, "--scale", "2", "--aspect", "1:1")
@@ -540,6 +577,44 @@ class WindowTest(XvfbTest):
                 with open(window_trace) as got, open(headless_trace) as expected:
                     self.assertTrue(got.read() == expected.read(),
                                     f"{window_trace} differs from {headless_trace}")
+
+    def test_a_recording_into_a_full_disk_is_told_at_once_and_the_others_go_on(self):
+        # A real full disk: a 1 MB tmpfs of the test's own, which the WebM fills.
+        disk = os.path.join(self.tmp.name, "small_disk")
+        os.mkdir(disk)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk], check=True,
+                       timeout=30)
+        self.addCleanup(lambda: subprocess.run(["umount", disk], check=True, timeout=30))
+        full = os.path.join(disk, "full.webm")
+        kept = os.path.join(self.tmp.name, "kept.gif")
+        process, window = self.Start("--record", full, "--record", kept)
+
+        def Ended():
+            # The program gone before the disk is taken away.
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=30)
+        self.addCleanup(Ended)
+        ready, _, _ = select.select([process.stderr], [], [], 120.0)
+        self.assertTrue(ready, "nothing said while the disk filled")
+        line = process.stderr.readline().strip()
+        told = (f'intro: cannot write "{full}": No space left on device; stopped, and dropped; '
+                "the other recordings go on")
+        self.assertEqual(line, told)
+        # Told in the title as well, the program's name once; and the WebM's
+        # temporary file gone while the run goes on.
+        WaitFor("the title", lambda: WindowName(self.xvfb.display, window) ==
+                "intro - " + told[len("intro: "):], timeout=5.0)
+        self.assertEqual(os.listdir(disk), [])
+        self.assertIsNone(process.poll())
+        self.Key(window, "space")
+        status, _, err = self.Finish(process, timeout=30)
+        self.assertEqual(status, 1, err)
+        self.assertEqual(err, f'intro: cannot write "{full}": No space left on device\n')
+        with Image.open(kept) as gif:
+            self.assertEqual(gif.format, "GIF")
+            self.assertGreater(gif.n_frames, 500)
+        self.assertEqual(os.listdir(disk), [])
 
     def test_the_closing_fade_reaches_the_window(self):
         # The fade changes only the palette: every colour goes to white, then all

@@ -23,4 +23,9 @@ void SetProgramName(const char* argv0) {
   Name() = slash != nullptr ? slash + 1 : argv0;
 }
 
+std::string WithoutProgramName(const std::string& line) {
+  const std::string prefix = std::string(ProgramName()) + ": ";
+  return line.starts_with(prefix) ? line.substr(prefix.size()) : line;
+}
+
 }  // namespace host

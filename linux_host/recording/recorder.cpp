@@ -76,7 +76,9 @@ void Recorder::StopWith(const pc::Picture& picture, const pc::Rom& rom, pc::Dots
 std::vector<std::string> Recorder::Drop() {
   std::vector<std::string> paths;
   if (!stopped_) {
-    for (const Recording& recording : recordings_) paths.push_back(recording.file->path());
+    for (const Recording& recording : recordings_) {
+      if (recording.encoder) paths.push_back(recording.file->path());
+    }
   }
   stopped_ = true;
   recordings_.clear();
@@ -130,7 +132,10 @@ void Recorder::Offer(const TakePicture& take, const pc::Rom& rom, const Recordin
   for (Recording& recording : recordings_) {
     if (recording.error || !recording.encoder->Wants(moment)) continue;
     if (!picture) picture = take();
+    const auto start = std::chrono::steady_clock::now();
     recording.error = recording.encoder->Add(*picture, rom, moment);
+    recording.busy += std::chrono::steady_clock::now() - start;
+    ++recording.offered;
   }
 }
 
@@ -140,6 +145,43 @@ std::vector<std::string> Recorder::Errors() const {
     if (recording.error) lines.push_back(CannotWrite(recording.file->path(), *recording.error));
   }
   return lines;
+}
+
+std::vector<std::string> Recorder::DropFailed() {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < recordings_.size(); ++i) {
+    const Recording& recording = recordings_[i];
+    if (!recording.error || !recording.encoder) continue;
+    const std::string error = *recording.error;
+    lines.push_back(CannotWrite(recording.file->path(), error));
+    DropOne(i, error);
+  }
+  return lines;
+}
+
+std::optional<Recorder::Slowest> Recorder::SlowestGoing() const {
+  std::optional<Slowest> slowest;
+  if (stopped_) return slowest;
+  for (std::size_t i = 0; i < recordings_.size(); ++i) {
+    const Recording& recording = recordings_[i];
+    if (recording.error || !recording.encoder) continue;
+    const std::chrono::nanoseconds per_picture =
+        recording.offered == 0 ? std::chrono::nanoseconds{}
+                               : recording.busy / static_cast<std::int64_t>(recording.offered);
+    if (!slowest || per_picture > slowest->per_picture) {
+      slowest = Slowest{.index = i, .per_picture = per_picture, .path = recording.file->path()};
+    }
+  }
+  return slowest;
+}
+
+void Recorder::DropOne(std::size_t index, const std::string& reason) {
+  Recording& recording = recordings_[index];
+  recording.error = reason;
+  recording.encoder.reset();
+  // A file never created in place of the one made: the temporary file goes
+  // with the old, and nothing is ever committed for it.
+  recording.file = std::make_unique<AtomicFile>(recording.file->path());
 }
 
 OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ struct Recording {
   std::unique_ptr<AtomicFile> file;
   std::unique_ptr<RecordingEncoder> encoder;
   std::optional<std::string> error;  // the first failure; nothing is written after it
+  // The time its encoder took, and the pictures it was offered.
+  std::chrono::nanoseconds busy{};
+  std::uint64_t offered = 0;
 };
 
 class Recorder final : public pc::MachineObserver {
@@ -54,6 +58,21 @@ class Recorder final : public pc::MachineObserver {
   // "intro: cannot write "x.gif": ..." for each failed recording; empty when all
   // were written.
   std::vector<std::string> Errors() const;
+
+  // From the thread that hands the pictures over, between two of them: each
+  // recording that failed since the last call, stopped and dropped with its
+  // temporary file and its encoder's memory, as its error line; the others go on.
+  std::vector<std::string> DropFailed();
+  // The going recording whose encoder took the most time a picture, and that
+  // time; nothing when none is going.
+  struct Slowest {
+    std::size_t index = 0;
+    std::chrono::nanoseconds per_picture{};
+    std::string path;
+  };
+  std::optional<Slowest> SlowestGoing() const;
+  // Stops recording `index` and drops it as DropFailed does, `reason` its error.
+  void DropOne(std::size_t index, const std::string& reason);
 
  private:
   using TakePicture = std::function<pc::Picture()>;

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "linux_host/messages/program_name.h"
+#include "linux_host/recording/module_file.h"
 #include "linux_host/recording/video_module_abi.h"
 
 namespace host {
@@ -35,17 +37,21 @@ std::optional<fs::path> FindModule() {
 LoadedModule Load() {
   const std::optional<fs::path> path = FindModule();
   if (!path) return {nullptr, "which is not installed"};
+  // Read before it is loaded: a damaged or foreign module is refused with
+  // nothing of it mapped or run.
+  const std::variant<std::string, ModuleProblem> note =
+      ReadModuleNote(path->string(), kVideoModuleNoteName, kVideoModuleNoteType);
+  if (const auto* problem = std::get_if<ModuleProblem>(&note))
+    return {nullptr, "but " + problem->text};
+  const std::string& version = std::get<std::string>(note);
+  if (version != INTRO_VERSION) {
+    const std::string found = version.empty() ? "of no version" : "of version " + version;
+    return {nullptr, "of version " INTRO_VERSION ", but " + path->string() + " is " + found};
+  }
   // Every symbol bound now: a module that cannot work fails here, before the run.
   void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr)
     return {nullptr, "but " + path->string() + " cannot be loaded: " + dlerror()};
-  const auto* version = static_cast<const char*>(dlsym(module, kVideoModuleVersionSymbol));
-  if (version == nullptr || std::string_view(version) != INTRO_VERSION) {
-    const std::string found =
-        version == nullptr ? "of no version" : "of version " + std::string(version);
-    dlclose(module);
-    return {nullptr, "of version " INTRO_VERSION ", but " + path->string() + " is " + found};
-  }
   const auto encoder =
       reinterpret_cast<VideoModuleEncoderLookup>(dlsym(module, kVideoModuleEncoderSymbol));
   if (encoder == nullptr) return {nullptr, "but " + path->string() + " offers no encoders"};

@@ -1,4 +1,5 @@
-// The video module's exports (video_module_abi.h): its version and its encoders.
+// The video module's note and export (video_module_abi.h): its version and its
+// encoders.
 #include <cstring>
 
 #include "linux_host/recording/video_module_abi.h"
@@ -16,11 +17,11 @@ constexpr ModuleEncoder kEncoders[] = {
     {".webm", host::StartWebmEncoder},
 };
 
+VIDEO_MODULE_NOTE(kNote) = MakeVideoModuleNote(INTRO_VERSION);
+
 }  // namespace
 
 extern "C" {
-
-const char kobaltmuehle95_video_version[] = INTRO_VERSION;
 
 host::StartEncoder kobaltmuehle95_video_encoder(const char* extension) {
   for (const ModuleEncoder& encoder : kEncoders) {

@@ -117,9 +117,15 @@ struct PiecewiseEncoder::Piece {
 std::unique_ptr<PiecewiseEncoder> PiecewiseEncoder::Open(const VideoCodec& codec, Size size,
                                                          const std::string& path,
                                                          std::string& error) {
+  return Open(codec, size, PiecesAtOnce(size), path, error);
+}
+
+std::unique_ptr<PiecewiseEncoder> PiecewiseEncoder::Open(const VideoCodec& codec, Size size,
+                                                         PieceThreads threads,
+                                                         const std::string& path,
+                                                         std::string& error) {
   std::unique_ptr<ScaledFrames> frames = ScaledFrames::Make(size, error);
   if (!frames) return nullptr;
-  const PieceThreads threads = PiecesAtOnce(size);
   std::unique_ptr<LibavEncoder> first = LibavEncoder::Open(
       codec, frames->format(), threads.threads_each, LibavMuxer::WantsGlobalHeader(codec), error);
   if (!first) return nullptr;
@@ -161,6 +167,7 @@ std::optional<std::string> PiecewiseEncoder::Add(const pc::Picture& picture, con
     piece->thread = std::thread(
         [this, started, &rom] { started->Encode(codec_, size_, threads_.threads_each, rom); });
     pieces_.push_back(std::move(piece));
+    most_open_ = std::max(most_open_, static_cast<int>(pieces_.size()));
   }
   pieces_.back()->Take(picture, static_cast<std::int64_t>(moment.position));
   return std::nullopt;

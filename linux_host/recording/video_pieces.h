@@ -33,10 +33,18 @@ PieceThreads PiecesAtOnce(Size size);
 class PiecewiseEncoder final : public RecordingEncoder {
  public:
   // The encoder for frames of `size`, the file's header written, or nothing
-  // with the reason in `error`.
+  // with the reason in `error`; with `threads` pieces at once, PiecesAtOnce's
+  // unless given.
   static std::unique_ptr<PiecewiseEncoder> Open(const VideoCodec& codec, Size size,
                                                 const std::string& path, std::string& error);
+  static std::unique_ptr<PiecewiseEncoder> Open(const VideoCodec& codec, Size size,
+                                                PieceThreads threads, const std::string& path,
+                                                std::string& error);
   ~PiecewiseEncoder() override;
+
+  // The most pieces that were open at once so far: never more than the
+  // threads' `pieces`, which bounds the memory.
+  int MostPiecesOpen() const { return most_open_; }
 
   bool Wants(const RecordingMoment& moment) const override;
   std::optional<std::string> Add(const pc::Picture& picture, const pc::Rom& rom,
@@ -58,6 +66,7 @@ class PiecewiseEncoder final : public RecordingEncoder {
   std::unique_ptr<LibavMuxer> muxer_;
   std::unique_ptr<LibavEncoder> first_encoder_;  // opened for the muxer's stream
   std::deque<std::unique_ptr<Piece>> pieces_;    // in the run's order; the last takes pictures
+  int most_open_ = 0;
 };
 
 }  // namespace host

@@ -22,7 +22,22 @@ void ToggledRecording::Toggle(std::uint64_t frame, const pc::Picture& picture, c
 
 void ToggledRecording::TakeRetrace(std::uint64_t frame, bool key_waiting,
                                    const pc::Picture& picture, const pc::Rom& rom) {
-  if (recorder_) recorder_->TakeRetrace(frame, key_waiting, picture, rom);
+  if (!recorder_) return;
+  recorder_->TakeRetrace(frame, key_waiting, picture, rom);
+  // A write that failed is told at once, and the recording dropped.
+  const std::vector<std::string> failed = recorder_->DropFailed();
+  if (failed.empty()) return;
+  recorder_.reset();
+  const std::string line = failed.front() + "; stopped, and dropped";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  Tell(line);
+}
+
+std::optional<std::chrono::nanoseconds> ToggledRecording::PerPicture() const {
+  if (!recorder_) return std::nullopt;
+  const std::optional<Recorder::Slowest> slowest = recorder_->SlowestGoing();
+  if (!slowest) return std::nullopt;
+  return slowest->per_picture;
 }
 
 void ToggledRecording::End(const pc::Picture& picture, const pc::Rom& rom, pc::Dots now) {
@@ -73,9 +88,7 @@ void ToggledRecording::Stop(const pc::Picture& picture, const pc::Rom& rom, pc::
 
 // Lines begin with the program's name, which the title has already.
 void ToggledRecording::Tell(const std::string& line) {
-  if (!tell_) return;
-  const std::string prefix = std::string(ProgramName()) + ": ";
-  tell_(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
+  if (tell_) tell_(WithoutProgramName(line));
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 // over to it, and tells what each press did as the terminal does.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,8 @@ class ToggledRecording {
   // Drops the recording going unfinished: its path, if there was one.
   std::optional<std::string> Drop();
   bool going() const { return recorder_ != nullptr; }
+  // The time its encoder took a picture, while one is going.
+  std::optional<std::chrono::nanoseconds> PerPicture() const;
 
  private:
   void Start(std::uint64_t frame, const std::filesystem::path& folder);

@@ -1,5 +1,8 @@
 #include "linux_host/window/window_recording.h"
 
+#include <malloc.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,12 +18,19 @@ namespace {
 constexpr std::size_t kRowBytes = pc::kGraphicsWidth;
 constexpr std::size_t kTextBytes = sizeof(pc::Picture::text);
 
+// What the allocator keeps of a dropped encoder's memory goes back to the
+// system, rather than staying resident for the rest of the run.
+void GiveMemoryBack() {
+  malloc_trim(0);
+}
+
 }  // namespace
 
 WindowRecording::WindowRecording(Recorder* run_recorder, const pc::Rom& rom,
                                  std::function<void(const std::string&)> tell)
     : run_recorder_(run_recorder),
       rom_(rom),
+      tell_(tell),
       run_going_(run_recorder != nullptr),
       toggled_(std::move(tell)),
       thread_([this] { Work(); }) {}
@@ -38,7 +48,8 @@ void WindowRecording::OnRetraceStart(const pc::Machine& machine, std::uint64_t f
   }
   {
     const std::lock_guard lock(mutex_);
-    if (waiting_.size() >= kMaxWaiting) {
+    if (waiting_.size() == kMaxWaiting) slow_ = true;
+    if (waiting_.size() >= kMostWaiting) {
       // The changes stay in the next picture handed over, measured against
       // the last one that was.
       behind_ = true;
@@ -107,16 +118,22 @@ void WindowRecording::Work() {
   LowerThisThreadsPriority();
   while (true) {
     Handover handover;
+    bool slow = false;
     bool behind = false;
     {
       std::unique_lock lock(mutex_);
       handed_over_.wait(lock, [this] { return !waiting_.empty(); });
       handover = std::move(waiting_.front());
       waiting_.pop_front();
+      slow = std::exchange(slow_, false);
       behind = std::exchange(behind_, false);
     }
     Apply(handover);
-    if (behind) DropBehind();
+    if (behind) {
+      DropBehind();
+    } else if (slow) {
+      DropSlowest();
+    }
     switch (handover.kind) {
       case Handover::Kind::kRetrace:
         if (handover.toggle) {
@@ -128,8 +145,9 @@ void WindowRecording::Work() {
           toggled_.Toggle(handover.frame, picture_, rom_, folder);
           --toggles_waiting_;
         }
-        if (run_recorder_ != nullptr) {
+        if (run_recorder_ != nullptr && run_going_) {
           run_recorder_->TakeRetrace(handover.frame, handover.key_waiting, picture_, rom_);
+          DropFailed();
         }
         toggled_.TakeRetrace(handover.frame, handover.key_waiting, picture_, rom_);
         toggled_going_ = toggled_.going();
@@ -159,7 +177,45 @@ void WindowRecording::Apply(const Handover& handover) {
   if (handover.changes.text) std::memcpy(picture_.text.data(), handover.text.data(), kTextBytes);
 }
 
-// "intro: the recording fell 5 s behind the intro; stopped, "a.mp4" and "b.gif"
+// "intro: cannot write "a.webm": No space left on device; stopped, and dropped;
+// the other recordings go on".
+void WindowRecording::DropFailed() {
+  const std::vector<std::string> failed = run_recorder_->DropFailed();
+  if (failed.empty()) return;
+  run_going_ = run_recorder_->SlowestGoing().has_value();
+  for (const std::string& line : failed) {
+    Tell(line + (run_going_ || toggled_going_ ? "; stopped, and dropped; the other recordings go on"
+                                              : "; stopped, and dropped"));
+  }
+  GiveMemoryBack();
+}
+
+// "intro: "a.webm" fell 5 s behind the intro; stopped, and dropped; the other
+// recordings go on".
+void WindowRecording::DropSlowest() {
+  const std::optional<Recorder::Slowest> run_slowest =
+      run_going_ ? run_recorder_->SlowestGoing() : std::nullopt;
+  const std::optional<std::chrono::nanoseconds> toggled = toggled_.PerPicture();
+  std::string path;
+  const std::string fell =
+      "fell " + std::to_string(kMaxWaiting / 70) + " s behind the intro; stopped, and dropped";
+  if (run_slowest && (!toggled || run_slowest->per_picture >= *toggled)) {
+    run_recorder_->DropOne(run_slowest->index, "it " + fell);
+    path = run_slowest->path;
+    run_going_ = run_recorder_->SlowestGoing().has_value();
+    fell_behind_ = true;
+  } else if (std::optional<std::string> dropped = toggled_.Drop()) {
+    path = *dropped;
+    toggled_going_ = false;
+  } else {
+    return;
+  }
+  Tell(std::string(ProgramName()) + ": \"" + path + "\" " + fell +
+       (run_going_ || toggled_going_ ? "; the other recordings go on" : ""));
+  GiveMemoryBack();
+}
+
+// "intro: the recording fell 10 s behind the intro; stopped, "a.mp4" and "b.gif"
 // dropped".
 void WindowRecording::DropBehind() {
   std::vector<std::string> paths;
@@ -176,8 +232,15 @@ void WindowRecording::DropBehind() {
     if (i > 0) files += i + 1 == paths.size() ? " and " : ", ";
     files += "\"" + paths[i] + "\"";
   }
-  std::fprintf(stderr, "%s: the recording fell %zu s behind the intro; stopped, %s dropped\n",
-               ProgramName(), kMaxWaiting / 70, files.c_str());
+  Tell(std::string(ProgramName()) + ": the recording fell " + std::to_string(kMostWaiting / 70) +
+       " s behind the intro; stopped, " + files + " dropped");
+  GiveMemoryBack();
+}
+
+// On the terminal, and in the title without the program's name.
+void WindowRecording::Tell(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (tell_) tell_(WithoutProgramName(line));
 }
 
 }  // namespace host

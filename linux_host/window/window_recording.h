@@ -3,10 +3,14 @@
 // text), as it does to the screen, and goes on; the recording thread brings its
 // own copy of the picture up to date and makes the files: the --record ones
 // and Ctrl+F7's GIF (toggled_recording.h), into the folder the press names.
-// Handed-over pictures wait in a queue
-// of at most kMaxWaiting; when the encoders fall that far behind, the
-// recordings going are stopped with one line and their files dropped, so that
-// the intro keeps its timing and the memory its bound.
+// A recording whose file cannot be written is told at once, on the terminal and
+// in the title, and stopped and dropped; the others go on. Handed-over pictures
+// wait in a queue: when kMaxWaiting wait, the encoders have fallen that far
+// behind, and the slowest recording going is stopped and dropped with one line,
+// so that those that keep up go on whole; should the queue still reach
+// kMostWaiting, every recording is, and pictures are no longer handed over, so
+// that the intro keeps its timing and the memory its bound. The memory of a
+// dropped recording is given back to the system.
 #pragma once
 
 #include <atomic>
@@ -29,8 +33,9 @@ namespace host {
 
 class WindowRecording final : public pc::MachineObserver {
  public:
-  // Five seconds of retraces.
+  // Five seconds of retraces, and ten.
   static constexpr std::size_t kMaxWaiting = 350;
+  static constexpr std::size_t kMostWaiting = 2 * kMaxWaiting;
 
   // Records the run into `run_recorder` (the --record files; may be null) and
   // starts the recording thread; `tell` hears what each press did, as the
@@ -57,7 +62,7 @@ class WindowRecording final : public pc::MachineObserver {
 
   // Waits until the recordings are finished, after the run.
   void Join();
-  // Whether the --record files were dropped because the encoders fell behind.
+  // Whether --record files were dropped because the encoders fell behind.
   bool FellBehind() const { return fell_behind_; }
 
   // One picture handed over.
@@ -80,10 +85,17 @@ class WindowRecording final : public pc::MachineObserver {
   void Push(Handover handover);
   void Work();
   void Apply(const Handover& handover);
+  // The --record files that failed, told and dropped.
+  void DropFailed();
+  // The slowest recording going, told and dropped.
+  void DropSlowest();
+  // Every recording going, told and dropped.
   void DropBehind();
+  void Tell(const std::string& line);
 
   Recorder* run_recorder_;
   const pc::Rom& rom_;
+  std::function<void(const std::string&)> tell_;
   std::atomic<bool> run_going_;  // the --record files are being made
   std::mutex folder_mutex_;
   std::filesystem::path folder_;  // under the lock
@@ -97,6 +109,7 @@ class WindowRecording final : public pc::MachineObserver {
   std::mutex mutex_;
   std::condition_variable handed_over_;
   std::deque<Handover> waiting_;
+  bool slow_ = false;    // kMaxWaiting were reached
   bool behind_ = false;  // a picture was not handed over for want of room
   // Presses handed over and not yet taken; while any are, or Ctrl+F7's GIF
   // records, the pictures are handed over.

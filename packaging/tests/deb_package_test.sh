@@ -31,6 +31,20 @@ for part in player video; do
 done
 [[ $(field player Description | head -n 1) != "$(field video Description | head -n 1)" ]] ||
   fail "both packages have the summary \"$(field player Description | head -n 1)\""
+# The player's description reads as written: each sentence whole (no ";" lost
+# as a list separator), every recording format the program makes named, and
+# intro.com only where the package holds it.
+description=$(field player Description | tr -s ' \n' '  ')
+grep -qF "in a trace file; MP4 and WebM videos come with" <<<"$description" ||
+  fail "the player's Description runs its sentences together: $description"
+for format in GIF APNG PNG MP4 WebM; do
+  grep -qw "$format" <<<"$description" || fail "the player's Description leaves out $format"
+done
+if [[ -n $dos_program ]]; then
+  grep -qF "also holds intro.com" <<<"$description" || fail "the Description leaves out intro.com"
+else
+  ! grep -qF "intro.com" <<<"$description" || fail "the Description names intro.com, not packaged"
+fi
 expected_suggests=kobaltmuehle95-video
 if [[ -n $dos_program ]]; then expected_suggests+=", dosbox"; fi
 [[ $(field player Suggests) == "$expected_suggests" ]] || fail "Suggests: $(field player Suggests)"
