@@ -7,8 +7,8 @@
 
 namespace host {
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, const GiveUp& give_up) {
+  const int descriptor = OpenForWriting(path, O_CREAT | O_TRUNC, give_up);
   if (descriptor < 0) return nullptr;
   std::unique_ptr<OutputFile> file(new OutputFile(descriptor));
   const cookie_io_functions_t functions{

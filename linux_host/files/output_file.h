@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "linux_host/files/open_for_writing.h"
+
 namespace host {
 
 class OutputFile {
  public:
   // Creates or truncates `path`; nothing, with errno set, when it cannot.
-  static std::unique_ptr<OutputFile> Create(const std::string& path);
+  // `give_up` ends the wait for the reader of a FIFO (open_for_writing.h).
+  static std::unique_ptr<OutputFile> Create(const std::string& path, const GiveUp& give_up = {});
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

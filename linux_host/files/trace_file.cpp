@@ -16,11 +16,11 @@ void PrintTraceError(const std::string& path, int error) {
 
 }  // namespace
 
-bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file) {
+bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file, const GiveUp& give_up) {
   if (!path) return true;
-  file = OutputFile::Create(*path);
+  file = OutputFile::Create(*path, give_up);
   if (!file) {
-    PrintTraceError(*path, errno);
+    if (errno != EINTR) PrintTraceError(*path, errno);
     return false;
   }
   return true;

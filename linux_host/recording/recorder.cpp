@@ -84,6 +84,7 @@ std::vector<std::string> Recorder::Drop() {
 }
 
 void Recorder::End(pc::Dots now, const TakePicture& take, const pc::Rom& rom) {
+  ending_ = true;
   const pc::Dots start = pc::RetraceStartTime(first_retrace_);
   if (now < start) {
     stopped_ = true;
@@ -107,9 +108,18 @@ void Recorder::End(pc::Dots now, const TakePicture& take, const pc::Rom& rom) {
     // Freed first, so that the encoder has closed the file before it moves.
     recording.encoder.reset();
   }
+  // Files written in place first, as they cannot be dropped once written: a
+  // signal stops the writing into a pipe, and one cut short says so.
+  for (Recording& recording : recordings_) {
+    if (cancelled_) break;
+    if (!recording.error && recording.file->in_place()) {
+      recording.error = recording.file->Commit(&cancelled_);
+    }
+  }
   const std::lock_guard lock(commit_mutex_);
   if (cancelled_) {
-    recordings_.clear();
+    std::erase_if(recordings_,
+                  [](const Recording& recording) { return !recording.file->cut_short(); });
     return;
   }
   for (Recording& recording : recordings_) {
