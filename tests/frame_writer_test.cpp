@@ -85,7 +85,7 @@ TEST_F(FrameWriterTest, StopsAtTheFirstFailureAndKeepsItsMessage) {
   Run(writer);
 
   ASSERT_TRUE(writer.error().has_value());
-  EXPECT_EQ(*writer.error(), "cannot create " + FramePath(2) + ": Is a directory");
+  EXPECT_EQ(*writer.error(), "cannot write \"" + FramePath(2) + "\": Is a directory");
   EXPECT_TRUE(std::filesystem::exists(FramePath(1)));
   EXPECT_FALSE(std::filesystem::exists(FramePath(3)));
   EXPECT_FALSE(std::filesystem::exists(FramePath(4)));

@@ -80,8 +80,8 @@ TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
   const std::string path = (folder_ / "missing" / "x.png").string();
   const std::optional<std::string> error = host::WritePngFile(path, SmallImage());
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "cannot create " + path + ": the folder \"" + (folder_ / "missing").string() +
-                        "\" does not exist");
+  EXPECT_EQ(*error, "cannot write \"" + path + "\": the folder \"" +
+                        (folder_ / "missing").string() + "\" does not exist");
 }
 
 // A failed write reports the device's reason and leaves the name as it found it.
@@ -90,7 +90,7 @@ TEST_F(PngFileTest, AFailedWriteRemovesNothing) {
   std::filesystem::create_symlink("/dev/full", link);
   const std::optional<std::string> error = host::WritePngFile(link.string(), SmallImage());
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "cannot write " + link.string() + ": No space left on device");
+  EXPECT_EQ(*error, "cannot write \"" + link.string() + "\": No space left on device");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
@@ -113,7 +113,7 @@ TEST_F(PngFileTest, AFileOverTheSizeLimitIsNotPutInPlace) {
     const rlimit limit{.rlim_cur = 4096, .rlim_max = 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const std::optional<std::string> error = host::WritePngFile(path.string(), image);
-    _exit(error == "cannot write " + path.string() + ": File too large" ? 0 : 1);
+    _exit(error == "cannot write \"" + path.string() + "\": File too large" ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

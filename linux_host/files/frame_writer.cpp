@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "linux_host/files/whole_file.h"
+#include "linux_host/messages/cannot_write.h"
 #include "pc/picture_render.h"
 #include "pc/retrace.h"
 
@@ -31,8 +32,7 @@ void FrameWriter::Write(const pc::Machine& machine, std::uint64_t number) {
   if (const auto failure = WriteWholeFile(path, encoder_.Encode(image))) {
     // A frame written in part would look like a whole one.
     if (failure->created) unlink(path.c_str());
-    error_ =
-        (failure->created ? "cannot write " : "cannot create ") + path + ": " + failure->reason;
+    error_ = CannotWrite(path, failure->reason);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "linux_host/recording/recorder.h"
 
+#include "linux_host/messages/cannot_write.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
 #include "linux_host/recording/recording_timeline.h"
@@ -11,15 +12,15 @@ namespace host {
 namespace {
 
 // "intro: cannot write "PATH": REASON".
-std::string CannotWrite(const std::string& path, const std::string& reason) {
-  return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
+std::string CannotWriteLine(const std::string& path, const std::string& reason) {
+  return std::string(ProgramName()) + ": " + CannotWrite(path, reason);
 }
 
 // The start of the encoder for `target`'s format, built in or the video
 // module's: or nullptr with the error line.
 StartEncoder EncoderFor(const RecordingTarget& target, std::string& error) {
   if (target.format == nullptr) {
-    error = CannotWrite(target.path, "unknown kind of file; name it " + RecordingExtensions());
+    error = CannotWriteLine(target.path, "unknown kind of file; name it " + RecordingExtensions());
     return nullptr;
   }
   if (target.format->start != nullptr) return target.format->start;
@@ -147,7 +148,7 @@ void Recorder::Offer(const TakePicture& take, const pc::Rom& rom, const Recordin
 std::vector<std::string> Recorder::Errors() const {
   std::vector<std::string> lines;
   for (const Recording& recording : recordings_) {
-    if (recording.error) lines.push_back(CannotWrite(recording.file->path(), *recording.error));
+    if (recording.error) lines.push_back(CannotWriteLine(recording.file->path(), *recording.error));
   }
   return lines;
 }
@@ -166,12 +167,12 @@ OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,
     Recording recording;
     recording.file = std::make_unique<AtomicFile>(targets[i].path);
     if (std::optional<std::string> error = recording.file->Create()) {
-      return {nullptr, CannotWrite(targets[i].path, *error)};
+      return {nullptr, CannotWriteLine(targets[i].path, *error)};
     }
     std::string error;
     recording.encoder =
         starts[i](EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
-    if (!recording.encoder) return {nullptr, CannotWrite(targets[i].path, error)};
+    if (!recording.encoder) return {nullptr, CannotWriteLine(targets[i].path, error)};
     recordings.push_back(std::move(recording));
   }
   return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};
