@@ -224,12 +224,16 @@ TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
             "yet\n");
 }
 
+// The frames folder the refused run would have made is not left behind.
 TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
   const std::string path = (folder_ / "missing" / "run.trace").string();
-  const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--trace", path});
+  const fs::path frames = folder_ / "frames";
+  const Outcome outcome =
+      RunIntro({"--headless", "--key", "1s:space", "--trace", path, "--frames", frames.string()});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.error_output,
             "intro: cannot write the trace file \"" + path + "\": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(frames));
 }
 
 TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
