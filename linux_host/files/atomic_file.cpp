@@ -48,6 +48,12 @@ std::string TemporaryName(const fs::path& folder, const std::string& name) {
   return (folder / ("." + name.substr(0, room) + std::string(kPartial))).string();
 }
 
+bool IsNullDevice(const struct stat& status) {
+  struct stat null_status {};
+  return S_ISCHR(status.st_mode) && stat("/dev/null", &null_status) == 0 &&
+         status.st_rdev == null_status.st_rdev;
+}
+
 fs::path TemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -87,7 +93,13 @@ AtomicFile::~AtomicFile() {
 
 std::optional<std::string> AtomicFile::Create() {
   struct stat named {};
-  if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+  const bool named_exists = stat(path_.c_str(), &named) == 0;
+  if (named_exists && IsNullDevice(named)) {
+    // Nothing there to keep, and nothing to hold on the way.
+    write_path_ = path_;
+    return std::nullopt;
+  }
+  if (named_exists && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
     // A device, pipe or socket (/dev/stdout, /dev/full, /proc/self/fd/1) is
     // written in place, by the name given: a link to a socket or pipe names no
     // file that could be found again.
@@ -101,7 +113,6 @@ std::optional<std::string> AtomicFile::Create() {
   if (!exists && errno != ENOENT) return std::strerror(errno);  // a loop of links, say
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return "it is a folder";
-    if (!S_ISREG(existing.st_mode)) return CreateHeld();
     replaced_ = existing;
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";

@@ -7,9 +7,9 @@
 // also through a link) or that sits in a folder that takes no new file is
 // written in place, but only at the end: until then it is held in a temporary
 // file in the temporary folder ($TMPDIR, else /tmp), so that a run that fails
-// or makes nothing never opens it. A regular file is copied over only after
-// the room for it is taken, so that a full disk or a file-size limit leaves it
-// as it was; a failure while it is written (an I/O error) cannot be undone.
+// or makes nothing never opens it. /dev/null is written as it is. A regular file is copied over
+// only after the room for it is taken, so that a full disk or a file-size limit leaves it as it
+// was; a failure while it is written (an I/O error) cannot be undone.
 #pragma once
 
 #include <sys/stat.h>
