@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -42,8 +43,30 @@ inline std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+// The program's environment with $TMPDIR set to `held`, where the program holds
+// what it writes in place until a run's end.
+inline std::vector<std::string> EnvironmentHoldingIn(const fs::path& held) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("TMPDIR=")) variables.emplace_back(*variable);
+  }
+  variables.push_back("TMPDIR=" + held.string());
+  return variables;
+}
+
+// Every run holds its files in the test's own folder, so that nothing of it,
+// even a run killed or gone wrong, is left outside.
 class HeadlessRunTest : public test_support::TempFolderTest {
  protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    fs::create_directory(HeldFolder());
+    // User 65534's runs too.
+    fs::permissions(HeldFolder(), fs::perms::all);
+  }
+
+  fs::path HeldFolder() const { return folder_ / "held"; }
+
   // Runs the program through the shell, its output to `output` (a redirection
   // or a pipe), its errors to a file.
   // `before`: shell commands before it, such as a limit. `unprivileged`: as a
@@ -59,7 +82,8 @@ class HeadlessRunTest : public test_support::TempFolderTest {
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
     // The program's own status, also when its output goes into a pipe.
-    const std::string script = command + "; exit ${PIPESTATUS[0]}";
+    const std::string script = "export TMPDIR=" + ShellQuoted(HeldFolder().string()) + "; " +
+                               command + "; exit ${PIPESTATUS[0]}";
     const int wait_status = std::system(("bash -c " + ShellQuoted(script)).c_str());
     Outcome outcome;
     if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
@@ -82,9 +106,13 @@ class HeadlessRunTest : public test_support::TempFolderTest {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, ErrorsPath().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> variables = EnvironmentHoldingIn(HeldFolder());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
     const int error =
-        posix_spawnp(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawnp(&pid, words.front().c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
   }

@@ -34,20 +34,16 @@ constexpr auto kOpenPermissions = fs::perms::owner_all | fs::perms::group_read |
                                   fs::perms::others_exec;
 
 // User 65534 in a folder that takes no new file, with files there the user may
-// write, each holding "old"; the temporary folder the user's runs hold their
-// recordings in.
+// write, each holding "old".
 class InPlaceTest : public HeadlessRunTest {
  protected:
   void SetUp() override {
     HeadlessRunTest::SetUp();
     closed_ = folder_ / "closed";
-    held_ = folder_ / "held";
     fs::permissions(folder_, kOpenPermissions);
     fs::create_directory(closed_);
     fs::permissions(closed_, kOpenPermissions);
     if (geteuid() != 0) fs::permissions(closed_, fs::perms::owner_write, fs::perm_options::remove);
-    fs::create_directory(held_);
-    fs::permissions(held_, fs::perms::all);
   }
   void TearDown() override {
     fs::permissions(closed_, fs::perms::owner_write, fs::perm_options::add);
@@ -72,11 +68,8 @@ class InPlaceTest : public HeadlessRunTest {
            << "user 65534 cannot run the program here: " << reachable.error_output;
   }
 
-  std::string HeldIn() const { return "TMPDIR=" + headless_run::ShellQuoted(held_.string()) + " "; }
-
   // Set up with the test's own folder, which the base's SetUp makes.
   fs::path closed_;
-  fs::path held_;
 };
 
 std::string CannotWrite(const fs::path& path, const std::string& reason) {
@@ -118,11 +111,11 @@ TEST_F(InPlaceTest, ARunThatFailsOrMakesNothingLeavesTheFileAsItWas) {
     const fs::path own = Own(c.own);
     std::vector<std::string> arguments = {"--headless", "--quiet", "--record", own.string()};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const Outcome outcome = RunIntro(arguments, ">/dev/null", c.before + HeldIn(), true);
+    const Outcome outcome = RunIntro(arguments, ">/dev/null", c.before, true);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.error_output, c.line);
     EXPECT_EQ(ReadFile(own), "old");
-    EXPECT_TRUE(fs::is_empty(held_));
+    EXPECT_TRUE(fs::is_empty(HeldFolder()));
   }
 }
 
@@ -131,17 +124,15 @@ TEST_F(InPlaceTest, ARunThatFailsOrMakesNothingLeavesTheFileAsItWas) {
 TEST_F(InPlaceTest, ARunStoppedBySigtermLeavesTheFileAsItWas) {
   ASSERT_TRUE(UserRunsTheProgram());
   const fs::path own = Own("own.gif");
-  std::vector<std::string> before = {"env", "TMPDIR=" + held_.string()};
-  if (geteuid() == 0) {
-    before.insert(before.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  }
+  std::vector<std::string> before;
+  if (geteuid() == 0) before = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   const pid_t pid =
       StartIntro({"--headless", "--until", "1h", "--quiet", "--record", own.string()}, before);
   ASSERT_GT(pid, 0);
   // Until the held recording has its first frames.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto recording = [this] {
-    for (const auto& entry : fs::directory_iterator(held_)) {
+    for (const auto& entry : fs::directory_iterator(HeldFolder())) {
       if (entry.file_size() > 0) return true;
     }
     return false;
@@ -154,7 +145,7 @@ TEST_F(InPlaceTest, ARunStoppedBySigtermLeavesTheFileAsItWas) {
   EXPECT_EQ(outcome.status, 128 + SIGTERM);
   EXPECT_EQ(outcome.error_output, "intro: stopped by SIGTERM\n");
   EXPECT_EQ(ReadFile(own), "old");
-  EXPECT_TRUE(fs::is_empty(held_));
+  EXPECT_TRUE(fs::is_empty(HeldFolder()));
 }
 
 // A run refused before it starts (a recording that cannot be made, a frames
@@ -279,6 +270,7 @@ TEST_F(HeadlessRunTest, AFifoWithNoReaderWaitsOnlyUntilASignal) {
       const Outcome outcome = WaitForIntro(pid);
       EXPECT_EQ(outcome.status, 128 + signal.number);
       EXPECT_EQ(outcome.error_output, std::string("intro: stopped by SIG") + signal.name + "\n");
+      EXPECT_TRUE(fs::is_empty(HeldFolder()));
     }
   }
 }
@@ -289,7 +281,7 @@ struct SocketOutcome {
   int status = -1;
   std::string written;
 };
-SocketOutcome RunIntoASocket(const std::vector<std::string>& arguments) {
+SocketOutcome RunIntoASocket(const std::vector<std::string>& arguments, const fs::path& held) {
   SocketOutcome outcome;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return outcome;
@@ -301,8 +293,12 @@ SocketOutcome RunIntoASocket(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  std::vector<std::string> variables = headless_run::EnvironmentHoldingIn(held);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, INTRO_PROGRAM, &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&pid, INTRO_PROGRAM, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (error == 0) {
@@ -332,12 +328,14 @@ TEST_F(HeadlessRunTest, AStandardOutputThatIsASocketIsWrittenAsItIs) {
                                   (folder_ / "stdout_link").string()}) {
     SCOPED_TRACE(name);
     const SocketOutcome recorded = RunIntoASocket(
-        {"--headless", "--until", "0.5s", "--record", name, "--record-format", "gif"});
+        {"--headless", "--until", "0.5s", "--record", name, "--record-format", "gif"},
+        HeldFolder());
     EXPECT_EQ(recorded.status, 0);
     const std::string expected = ReadFile(file);
     EXPECT_TRUE(recorded.written == expected)
         << recorded.written.size() << " bytes, not the " << expected.size() << " of the file";
-    const SocketOutcome traced = RunIntoASocket({"--headless", "--until", "0.5s", "--trace", name});
+    const SocketOutcome traced =
+        RunIntoASocket({"--headless", "--until", "0.5s", "--trace", name}, HeldFolder());
     EXPECT_EQ(traced.status, 0);
     EXPECT_TRUE(traced.written.starts_with("0 ")) << traced.written.substr(0, 40);
     EXPECT_TRUE(traced.written.ends_with(" until\n"));
