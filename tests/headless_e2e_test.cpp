@@ -530,8 +530,9 @@ TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
 
 // SIGTERM and SIGHUP while the recordings' ends are written still stop the run:
 // its status, its line and no recording. The end is held up by a GIF written
-// into a pipe that is read only after the signal, which stops it there, cut
-// short, as its line says; a second GIF, a file, is then dropped.
+// into a pipe that no one reads after its first bytes: the signal stops the
+// writing there, cut short, as its line says, and a second GIF, a file, is
+// dropped.
 TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -549,13 +550,10 @@ TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
     pollfd ready{.fd = reader, .events = POLLIN};
     ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the GIF's end never came";
     ASSERT_EQ(kill(pid, signal), 0);
-    // Then read what the pipe holds, so that the writing goes on to its end.
-    fcntl(reader, F_SETFL, 0);
-    char buffer[4096];
-    while (read(reader, buffer, sizeof buffer) > 0) {
-    }
-    close(reader);
+    const bool ended = headless_run::EndsWithin(pid, std::chrono::seconds(20));
     const Outcome outcome = WaitForIntro(pid);
+    close(reader);
+    ASSERT_TRUE(ended) << "the signal did not end the writing into the pipe";
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_EQ(outcome.error_output,
               std::string("intro: stopped by SIG") + (signal == SIGTERM ? "TERM" : "HUP") +

@@ -218,22 +218,6 @@ std::string WaitingIn(pid_t pid) {
   return ReadFile("/proc/" + std::to_string(pid) + "/wchan");
 }
 
-// Waits up to `time` for `pid` to end, leaving it to be waited for; false,
-// with it killed, when it does not.
-bool EndsWithin(pid_t pid, std::chrono::seconds time) {
-  const auto deadline = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < deadline) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  return false;
-}
-
 // A FIFO no one reads: the trace, opened before the run, and a recording,
 // written at its end. The program waits for a reader, and each of the signals
 // that end a run ends the wait, with its status and one line.
@@ -266,7 +250,8 @@ TEST_F(HeadlessRunTest, AFifoWithNoReaderWaitsOnlyUntilASignal) {
       }
       EXPECT_TRUE(waiting == "do_sigtimedwait" || waiting == "hrtimer_nanosleep") << waiting;
       ASSERT_EQ(kill(pid, signal.number), 0);
-      ASSERT_TRUE(EndsWithin(pid, std::chrono::seconds(20))) << "the signal did not end the wait";
+      ASSERT_TRUE(headless_run::EndsWithin(pid, std::chrono::seconds(20)))
+          << "the signal did not end the wait";
       const Outcome outcome = WaitForIntro(pid);
       EXPECT_EQ(outcome.status, 128 + signal.number);
       EXPECT_EQ(outcome.error_output, std::string("intro: stopped by SIG") + signal.name + "\n");

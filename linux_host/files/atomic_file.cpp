@@ -1,6 +1,7 @@
 #include "linux_host/files/atomic_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kPartial = ".partial-XXXXXX";
 
-// Small enough that a signal ends the writing into a pipe soon after a reader
-// stops taking it.
-constexpr std::size_t kCopyPiece = 16 * 1024;
+constexpr std::size_t kCopyPiece = 64 * 1024;
 
 // The file that `path` names: a symbolic link's target (which need not exist
 // yet), else the path itself.
@@ -70,6 +69,19 @@ int WriteAll(int descriptor, const char* data, std::size_t size, std::size_t& wr
     written += static_cast<std::size_t>(count);
   }
   return 0;
+}
+
+// Waits until `descriptor` (a pipe, a socket, a device) takes a piece of
+// PIPE_BUF bytes without blocking, so that a reader that stops taking it holds
+// the writing up only until `stop`: false then.
+bool WaitUntilWritable(int descriptor, const std::atomic<bool>* stop) {
+  pollfd ready{.fd = descriptor, .events = POLLOUT, .revents = 0};
+  for (;;) {
+    if (stop != nullptr && stop->load()) return false;
+    const int count = poll(&ready, 1, 20);
+    // An error or a hang-up is for the write to tell.
+    if (count > 0 || (count < 0 && errno != EINTR)) return true;
+  }
 }
 
 // Takes the room for `size` bytes in the regular file `descriptor` before it
@@ -208,17 +220,19 @@ std::optional<std::string> AtomicFile::CopyInPlace(const std::atomic<bool>* stop
   int error = regular ? TakeRoom(target, held.st_size) : 0;
   std::size_t written = 0;
   bool stopped = false;
+  // A regular file is always written whole; anything else in pieces that
+  // never block, so that a signal stops the writing even when no one reads.
   char piece[kCopyPiece];
+  const std::size_t piece_size = regular ? sizeof piece : PIPE_BUF;
   while (error == 0) {
-    // A regular file is always written whole; a pipe's reader may have gone.
-    if (!regular && stop != nullptr && stop->load()) {
-      stopped = true;
-      break;
-    }
-    const ssize_t count = read(source, piece, sizeof piece);
+    const ssize_t count = read(source, piece, piece_size);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) error = errno;
     if (count <= 0) break;
+    if (!regular && !WaitUntilWritable(target, stop)) {
+      stopped = true;
+      break;
+    }
     error = WriteAll(target, piece, static_cast<std::size_t>(count), written);
   }
   if (error == 0 && !stopped && regular && ftruncate(target, held.st_size) != 0) error = errno;

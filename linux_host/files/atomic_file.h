@@ -37,7 +37,8 @@ class AtomicFile {
   // Whether the file is written in place at the end, rather than renamed.
   bool in_place() const { return in_place_; }
   // Puts the written file in its place. `stop`, once true, ends the wait for
-  // a FIFO's reader and the writing into a device or pipe.
+  // a FIFO's reader and the writing into a device or pipe, also one whose
+  // reader has stopped reading.
   [[nodiscard]] std::optional<std::string> Commit(const std::atomic<bool>* stop = nullptr);
   // Whether a failed Commit left the file in place written in part.
   bool cut_short() const { return cut_short_; }
