@@ -123,11 +123,12 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
                  frame_writer->error()->c_str());
     status = kFailureStatus;
   }
-  // A run stopped by a signal keeps its status; a recording cut short says so.
+  // A run stopped by a signal keeps its status; a recording or trace cut short
+  // says so.
   if (!run.ReportRecordings() && result.end != pc::RunResult::End::kStopped) {
     status = kFailureStatus;
   }
-  if (!run.CloseTrace()) status = kFailureStatus;
+  if (!run.CloseTrace() && result.end != pc::RunResult::End::kStopped) status = kFailureStatus;
   return status;
 }
 

@@ -50,6 +50,7 @@ pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
 }
 
 void HostRun::OnSignal(int signal) {
+  if (signal != SIGINT && trace_) trace_->StopWaiting();
   // Ctrl+C is the break key while the run goes on, and after it ends a stop.
   if (recorder_ && (signal != SIGINT || recorder_->Ending()) && recorder_->Cancel()) {
     late_stop_status_ = SignalStatus(signal);

@@ -40,7 +40,8 @@ class HostRun {
   pc::Machine& MakeMachine(pc::Clock& clock);
   // What a signal does, on the signal watcher's thread: as EndRunOnSignal; and
   // SIGTERM or SIGHUP after the run, while its recordings' ends are written,
-  // drops them and stops the run after all.
+  // drops them and stops the run after all. SIGTERM and SIGHUP also end the
+  // writing into a trace that no one reads.
   void OnSignal(int signal);
   // How the run ended: `result`, or stopped by a signal that came after it.
   pc::RunResult Ended(const pc::RunResult& result) const;

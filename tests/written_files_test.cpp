@@ -3,6 +3,7 @@
 // leaves every file as it was, a FIFO without a reader waits only until a
 // signal, and the program's own descriptors take what is written as they are.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -258,6 +259,32 @@ TEST_F(HeadlessRunTest, AFifoWithNoReaderWaitsOnlyUntilASignal) {
       EXPECT_TRUE(fs::is_empty(HeldFolder()));
     }
   }
+}
+
+// A trace into a pipe whose reader has stopped reading holds the run up only
+// until SIGTERM, which ends it with its status, its line and the trace's.
+TEST_F(HeadlessRunTest, ATraceThatNoOneReadsEndsOnASignal) {
+  const fs::path fifo = folder_ / "trace.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const pid_t pid =
+      StartIntro({"--headless", "--until", "10s", "--quiet", "--trace", fifo.string()});
+  ASSERT_GT(pid, 0);
+  // Once the trace has begun, no more of it is read.
+  pollfd ready{.fd = reader, .events = POLLIN, .revents = 0};
+  ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the trace never began";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const bool ended = headless_run::EndsWithin(pid, std::chrono::seconds(20));
+  const Outcome outcome = WaitForIntro(pid);
+  close(reader);
+  ASSERT_TRUE(ended) << "the signal did not end the writing into the pipe";
+  EXPECT_EQ(outcome.status, 128 + SIGTERM);
+  EXPECT_EQ(outcome.error_output,
+            "intro: stopped by SIGTERM\nintro: cannot write the trace file \"" + fifo.string() +
+                "\": the run was stopped while no one read it; it is left "
+                "cut short\n");
 }
 
 // All the program wrote into `arguments`' standard output, a socket as a

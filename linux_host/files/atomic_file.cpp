@@ -1,7 +1,6 @@
 #include "linux_host/files/atomic_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -69,19 +68,6 @@ int WriteAll(int descriptor, const char* data, std::size_t size, std::size_t& wr
     written += static_cast<std::size_t>(count);
   }
   return 0;
-}
-
-// Waits until `descriptor` (a pipe, a socket, a device) takes a piece of
-// PIPE_BUF bytes without blocking, so that a reader that stops taking it holds
-// the writing up only until `stop`: false then.
-bool WaitUntilWritable(int descriptor, const std::atomic<bool>* stop) {
-  pollfd ready{.fd = descriptor, .events = POLLOUT, .revents = 0};
-  for (;;) {
-    if (stop != nullptr && stop->load()) return false;
-    const int count = poll(&ready, 1, 20);
-    // An error or a hang-up is for the write to tell.
-    if (count > 0 || (count < 0 && errno != EINTR)) return true;
-  }
 }
 
 // Takes the room for `size` bytes in the regular file `descriptor` before it

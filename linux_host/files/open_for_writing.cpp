@@ -1,6 +1,7 @@
 #include "linux_host/files/open_for_writing.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,18 @@ int OwnDescriptorNamed(const std::string& path) {
     }
   }
   return -1;
+}
+
+bool WaitUntilWritable(int descriptor, const std::atomic<bool>* stop) {
+  pollfd ready{.fd = descriptor, .events = POLLOUT, .revents = 0};
+  for (;;) {
+    // Writable now, it is written even after a stop.
+    const int count = poll(&ready, 1, 0);
+    // An error or a hang-up is for the write to tell.
+    if (count > 0 || (count < 0 && errno != EINTR)) return true;
+    if (stop != nullptr && stop->load()) return false;
+    poll(&ready, 1, 20);
+  }
 }
 
 int OpenForWriting(const std::string& path, int flags, const GiveUp& give_up) {

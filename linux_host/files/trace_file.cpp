@@ -10,8 +10,11 @@ namespace host {
 namespace {
 
 void PrintTraceError(const std::string& path, int error) {
+  const char* reason = error == ECANCELED
+                           ? "the run was stopped while no one read it; it is left cut short"
+                           : std::strerror(error);
   std::fprintf(stderr, "%s: cannot write the trace file \"%s\": %s\n", ProgramName(), path.c_str(),
-               std::strerror(error));
+               reason);
 }
 
 }  // namespace
