@@ -24,10 +24,12 @@ namespace {
 using host_common::kFailureStatus;
 using host_common::kTimeLimitStatus;
 
-// The frames folder, made when missing, and found to take files before the run.
-bool PrepareFramesFolder(const std::string& path) {
+// The frames folder, made when missing, and found to take the frames up to
+// `last` before the run; `made`, the folder when this made it.
+bool PrepareFramesFolder(const std::string& path, std::uint64_t last,
+                         std::optional<std::string>& made) {
   std::error_code error;
-  std::filesystem::create_directories(path, error);
+  if (std::filesystem::create_directories(path, error)) made = path;
   if (error) {
     std::fprintf(stderr, "%s: cannot create the frames folder \"%s\": %s\n", ProgramName(),
                  path.c_str(), error.message().c_str());
@@ -36,6 +38,10 @@ bool PrepareFramesFolder(const std::string& path) {
   if (const std::optional<std::string> problem = ProbeFolder(path)) {
     std::fprintf(stderr, "%s: cannot write into the frames folder \"%s\": %s\n", ProgramName(),
                  path.c_str(), problem->c_str());
+    return false;
+  }
+  if (const std::optional<std::string> problem = FindAFramesPlaceTaken(path, last)) {
+    std::fprintf(stderr, "%s: --frames: %s\n", ProgramName(), problem->c_str());
     return false;
   }
   return true;
@@ -47,12 +53,25 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
   // Before anything is written, so that a signal never cuts a file short.
   RunSignals run_signals;
   HostRun run(options);
-  if (options.frames_dir && !PrepareFramesFolder(*options.frames_dir)) return kFailureStatus;
-  if (!run.OpenTrace()) return kFailureStatus;
+  // The recordings first, held in temporary files, then the frames folder, and
+  // the trace last, which is written in place: a run refused on the way
+  // leaves every file as it was.
   if (!run.OpenRecordings()) return kFailureStatus;
+  const std::uint64_t last_frame = LastFrameBy(options.time_limit);
+  std::optional<std::string> made_frames_folder;
+  if (options.frames_dir &&
+      !PrepareFramesFolder(*options.frames_dir, last_frame, made_frames_folder)) {
+    return kFailureStatus;
+  }
+  if (!run.OpenTrace()) {
+    std::error_code error;
+    if (made_frames_folder) std::filesystem::remove(*made_frames_folder, error);
+    return run.RefusedStatus();
+  }
   std::optional<FrameWriter> frame_writer;
   if (options.frames_dir) {
-    if (const std::optional<std::string> problem = RemoveEarlierFrames(*options.frames_dir)) {
+    if (const std::optional<std::string> problem =
+            RemoveEarlierFrames(*options.frames_dir, last_frame)) {
       std::fprintf(stderr, "%s: --frames: %s\n", ProgramName(), problem->c_str());
       return kFailureStatus;
     }
@@ -89,8 +108,12 @@ int RunHeadless(const HostOptions& options, const pc::Program& program) {
                  frame_writer->error()->c_str());
     status = kFailureStatus;
   }
-  if (!run.ReportRecordings()) status = kFailureStatus;
-  if (!run.CloseTrace()) status = kFailureStatus;
+  // A run stopped by a signal keeps its status; a recording or trace cut short
+  // says so.
+  if (!run.ReportRecordings() && result.end != pc::RunResult::End::kStopped) {
+    status = kFailureStatus;
+  }
+  if (!run.CloseTrace() && result.end != pc::RunResult::End::kStopped) status = kFailureStatus;
   return status;
 }
 

@@ -3,12 +3,25 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host_common/exit_status.h"
 #include "linux_host/run_signals.h"
 
 namespace host {
 
 bool HostRun::OpenTrace() {
-  return OpenTraceFile(options_.trace_file, trace_);
+  const bool opened = OpenTraceFile(options_.trace_file, trace_, [this] {
+    const std::optional<int> signal = TakeRunSignal(std::chrono::milliseconds(20));
+    if (signal) refused_by_signal_ = *signal;
+    return signal.has_value();
+  });
+  if (refused_by_signal_ != 0) {
+    ReportStop({.end = pc::RunResult::End::kStopped, .status = SignalStatus(refused_by_signal_)});
+  }
+  return opened;
+}
+
+int HostRun::RefusedStatus() const {
+  return refused_by_signal_ != 0 ? SignalStatus(refused_by_signal_) : host_common::kFailureStatus;
 }
 
 bool HostRun::OpenRecordings() {
@@ -37,7 +50,9 @@ pc::Machine& HostRun::MakeMachine(pc::Clock& clock) {
 }
 
 void HostRun::OnSignal(int signal) {
-  if (signal != SIGINT && recorder_ && recorder_->Cancel()) {
+  if (signal != SIGINT && trace_) trace_->StopWaiting();
+  // Ctrl+C is the break key while the run goes on, and after it ends a stop.
+  if (recorder_ && (signal != SIGINT || recorder_->Ending()) && recorder_->Cancel()) {
     late_stop_status_ = SignalStatus(signal);
   }
   EndRunOnSignal(*machine_, signal);

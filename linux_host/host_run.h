@@ -21,7 +21,11 @@ class HostRun {
 
   // Opens the --trace file, if one is named; false, with the error line
   // printed, when it cannot be opened.
+  // A signal while it waits for the reader of a FIFO ends the wait, and says so.
   bool OpenTrace();
+  // The status of a run refused by OpenTrace or OpenRecordings: 1, or that of
+  // the signal that ended the wait.
+  int RefusedStatus() const;
   // Opens the --record files and starts their encoders; false, with the error
   // line printed, when one cannot be written.
   bool OpenRecordings();
@@ -36,7 +40,8 @@ class HostRun {
   pc::Machine& MakeMachine(pc::Clock& clock);
   // What a signal does, on the signal watcher's thread: as EndRunOnSignal; and
   // SIGTERM or SIGHUP after the run, while its recordings' ends are written,
-  // drops them and stops the run after all.
+  // drops them and stops the run after all. SIGTERM and SIGHUP also end the
+  // writing into a trace that no one reads.
   void OnSignal(int signal);
   // How the run ended: `result`, or stopped by a signal that came after it.
   pc::RunResult Ended(const pc::RunResult& result) const;
@@ -53,6 +58,7 @@ class HostRun {
   bool recordings_handed_over_ = false;
   std::unique_ptr<pc::Machine> machine_;
   std::atomic<int> late_stop_status_ = 0;
+  int refused_by_signal_ = 0;
 };
 
 }  // namespace host

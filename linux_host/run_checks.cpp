@@ -175,14 +175,19 @@ std::optional<std::string> RecordSizeHasAVideo(const GivenOptions& given, HostOp
               " recordings, and none is made; record one, or leave --record-size out");
 }
 
-// Two outputs that would write one file, the frames folder's frames included.
-std::optional<std::string> OutputsApart(const GivenOptions& /*given*/, HostOptions& options) {
+// The files the run writes, as the user named them.
+std::vector<NamedOutput> OutputsOf(const HostOptions& options) {
   std::vector<NamedOutput> outputs;
   if (options.trace_file) outputs.push_back({"--trace", *options.trace_file});
   if (options.frames_dir) outputs.push_back({"--frames", *options.frames_dir, true});
   for (const RecordingTarget& target : options.records)
     outputs.push_back({"--record", target.path});
-  return FindClash(outputs);
+  return outputs;
+}
+
+// Two outputs that would write one file, the frames folder's frames included.
+std::optional<std::string> OutputsApart(const GivenOptions& /*given*/, HostOptions& options) {
+  return FindClash(OutputsOf(options));
 }
 
 // A format that goes back in its file, given a pipe or a terminal.
@@ -198,6 +203,18 @@ std::optional<std::string> SeekingFormatsInFiles(const GivenOptions& /*given*/,
   return std::nullopt;
 }
 
+// "-", which many programs read as the standard output, and a file of that
+// name that nobody meant.
+std::optional<std::string> NoDashForAFile(const GivenOptions& /*given*/, HostOptions& options) {
+  for (const NamedOutput& output : OutputsOf(options)) {
+    if (output.path != "-") continue;
+    return Line(output.option +
+                " \"-\": \"-\" names no standard output here; give /dev/stdout "
+                "for that, or ./- for a file named \"-\"");
+  }
+  return std::nullopt;
+}
+
 constexpr Check kChecks[] = {
     FitTheTimeLimit,          // first, as the checks after it read the limit
     KeysBeforeUntil,          //
@@ -209,6 +226,7 @@ constexpr Check kChecks[] = {
     OutputsNamed,             //
     OutputsApart,             // the files from here on
     SeekingFormatsInFiles,    //
+    NoDashForAFile,           //
 };
 
 }  // namespace

@@ -43,6 +43,18 @@ void RunSignals::Watch(std::function<void(int)> on_signal) {
   });
 }
 
+std::optional<int> TakeRunSignal(std::chrono::milliseconds wait) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+  const timespec time{.tv_sec = seconds.count(),
+                      .tv_nsec = std::chrono::nanoseconds(wait - seconds).count()};
+  const int signal = sigtimedwait(&signals, nullptr, &time);
+  if (signal <= 0) return std::nullopt;
+  return signal;
+}
+
 void EndRunOnSignal(pc::Machine& machine, int signal) {
   if (signal == SIGINT) {
     machine.PressBreak();

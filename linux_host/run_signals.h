@@ -8,7 +8,9 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "pc/machine.h"
@@ -42,6 +44,9 @@ class RunSignals {
 // What `signal` does to a run on `machine`: the break key for SIGINT, a stop
 // with status 128 + `signal` for the others.
 void EndRunOnSignal(pc::Machine& machine, int signal);
+
+// Before the watching starts: one of the signals, taken within `wait`.
+std::optional<int> TakeRunSignal(std::chrono::milliseconds wait);
 
 // The status of a run stopped by `signal`.
 constexpr int SignalStatus(int signal) {

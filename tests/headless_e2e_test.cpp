@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/headless_run.h"
 #include "tests/intro_harness.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
@@ -33,85 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string error_output;
-};
-
+using headless_run::HeadlessRunTest;
+using headless_run::Outcome;
+using headless_run::ReadFile;
+using headless_run::ShellQuoted;
 using test_support::TraceLine;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-class HeadlessRunTest : public test_support::TempFolderTest {
- protected:
-  // Runs the program through the shell, its output to `output` (a redirection
-  // or a pipe), its errors to a file.
-  // `before`: shell commands before it, such as a limit. `unprivileged`: as a
-  // user whom permissions bind, also when the test runs as root.
-  Outcome RunIntro(const std::vector<std::string>& arguments,
-                   const std::string& output = ">/dev/null", const std::string& before = "",
-                   bool unprivileged = false) const {
-    std::string command = ShellQuoted(INTRO_PROGRAM);
-    if (unprivileged && geteuid() == 0) {
-      command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
-    }
-    command = before + command;
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " 2>" + ShellQuoted(ErrorsPath().string()) + " " + output;
-    // The program's own status, also when its output goes into a pipe.
-    const std::string script = command + "; exit ${PIPESTATUS[0]}";
-    const int wait_status = std::system(("bash -c " + ShellQuoted(script)).c_str());
-    Outcome outcome;
-    if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
-    outcome.error_output = ReadFile(ErrorsPath());
-    return outcome;
-  }
-
-  // Starts the program with its errors to a file; its process id.
-  pid_t StartIntro(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> words = {INTRO_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, ErrorsPath().c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, INTRO_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-  }
-
-  Outcome WaitForIntro(pid_t pid) const {
-    int wait_status = 0;
-    Outcome outcome;
-    if (waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
-      outcome.status = WEXITSTATUS(wait_status);
-    }
-    outcome.error_output = ReadFile(ErrorsPath());
-    return outcome;
-  }
-
-  fs::path ErrorsPath() const { return folder_ / "stderr.txt"; }
-
-  std::vector<TraceLine> ReadTrace(const fs::path& path) const {
-    return test_support::ParseTrace(ReadFile(path));
-  }
-};
 
 // The run's trace file is the stand-in's own trace of the same run, line for
 // line: the key came when --key said, and nothing was lost or added on the way
@@ -297,12 +224,16 @@ TEST_F(HeadlessRunTest, StopsAtTheTimeLimitDuringTheFadeAfterTheKey) {
             "yet\n");
 }
 
+// The frames folder the refused run would have made is not left behind.
 TEST_F(HeadlessRunTest, NamesATraceFileThatCannotBeWritten) {
   const std::string path = (folder_ / "missing" / "run.trace").string();
-  const Outcome outcome = RunIntro({"--headless", "--key", "1s:space", "--trace", path});
+  const fs::path frames = folder_ / "frames";
+  const Outcome outcome =
+      RunIntro({"--headless", "--key", "1s:space", "--trace", path, "--frames", frames.string()});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.error_output,
             "intro: cannot write the trace file \"" + path + "\": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(frames));
 }
 
 TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
@@ -315,17 +246,16 @@ TEST_F(HeadlessRunTest, NamesAFramesFolderThatCannotBeCreated) {
             "intro: cannot create the frames folder \"" + path + "\": Not a directory\n");
 }
 
-TEST_F(HeadlessRunTest, AFrameThatCannotBeWrittenIsReportedOnce) {
+// A folder where a frame would go is found before the run, which writes no frame.
+TEST_F(HeadlessRunTest, AFolderWhereAFrameGoesIsFoundBeforeTheRun) {
   const fs::path frames = folder_ / "frames";
   fs::create_directories(frames / "000005.png");
   const Outcome outcome =
       RunIntro({"--headless", "--key", "1s:space", "--frames", frames.string()});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.error_output, "intro: --frames: cannot create " +
-                                      (frames / "000005.png").string() +
-                                      ": Is a directory; no frames were written after it\n");
-  EXPECT_TRUE(fs::exists(frames / "000004.png"));
-  EXPECT_FALSE(fs::exists(frames / "000006.png"));
+  EXPECT_EQ(outcome.error_output, "intro: --frames: \"" + (frames / "000005.png").string() +
+                                      "\" is not a file, and a frame goes there\n");
+  EXPECT_FALSE(fs::exists(frames / "000001.png"));
 }
 
 // Every frame file in `frames`, numbered from 1 without a gap, is a whole PNG;
@@ -459,11 +389,15 @@ TEST_F(HeadlessRunTest, FramesOverAnEarlierRunReplaceItsFramesOnly) {
   const fs::path frames = folder_ / "frames";
   ASSERT_EQ(RunIntro({"--headless", "--key", "2s:space", "--frames", frames.string()}).status, 0);
   const std::uint64_t first_run = ExpectWholeFrames(frames);
-  std::ofstream(frames / "notes.txt") << "kept";
-  std::ofstream(frames / "cover.png") << "kept";
+  // The user's own files, pictures named by a date or a number among them.
+  const char* kept[] = {"notes.txt", "cover.png", "20231225.png", "1234567890123.png",
+                        "0000001.png"};
+  for (const char* name : kept) std::ofstream(frames / name) << "kept";
   ASSERT_EQ(RunIntro({"--headless", "--key", "1s:space", "--frames", frames.string()}).status, 0);
-  fs::remove(frames / "notes.txt");
-  fs::remove(frames / "cover.png");
+  for (const char* name : kept) {
+    EXPECT_EQ(ReadFile(frames / name), "kept") << name;
+    fs::remove(frames / name);
+  }
   const std::uint64_t second_run = ExpectWholeFrames(frames);
   EXPECT_GT(second_run, 0u);
   EXPECT_LT(second_run, first_run);
@@ -491,6 +425,8 @@ TEST_F(HeadlessRunTest, UntilEndsARunWithoutAKeyWithStatus0) {
 TEST_F(HeadlessRunTest, NamesARecordingThatCannotBeWritten) {
   fs::create_directory(folder_ / "taken.mp4");
   fs::create_symlink("/dev/full", folder_ / "full.webm");
+  fs::create_symlink("loop2.gif", folder_ / "loop1.gif");
+  fs::create_symlink("loop1.gif", folder_ / "loop2.gif");
   struct Case {
     std::string path;
     std::string error;
@@ -503,6 +439,9 @@ TEST_F(HeadlessRunTest, NamesARecordingThatCannotBeWritten) {
            "/missing\" does not exist\n",
        true},
       {folder + "/taken.mp4", "intro: cannot write \"" + folder + "/taken.mp4\": it is a folder\n",
+       true},
+      {folder + "/loop1.gif",
+       "intro: cannot write \"" + folder + "/loop1.gif\": Too many levels of symbolic links\n",
        true},
       {"/dev/full", "intro: cannot write \"/dev/full\": No space left on device\n", false},
   };
@@ -533,7 +472,7 @@ TEST_F(HeadlessRunTest, NamesARecordingThatCannotBeWritten) {
       }
       EXPECT_EQ(outcome.error_output, expected);
       if (c.before_the_run) {
-        EXPECT_TRUE(fs::is_empty(frames));
+        EXPECT_FALSE(fs::exists(frames));
       }
     }
   }
@@ -544,6 +483,8 @@ TEST_F(HeadlessRunTest, NamesARecordingThatCannotBeWritten) {
   EXPECT_EQ(video.error_output, "intro: cannot write \"" + (folder_ / "full.webm").string() +
                                     "\": No space left on device\n");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "loop1.gif"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "loop2.gif"));
 }
 
 // A run killed while recording leaves no file under the recording's name, only
@@ -598,8 +539,9 @@ TEST_F(HeadlessRunTest, AnInterruptedRecordingLeavesNoFinishedLookingFile) {
 
 // SIGTERM and SIGHUP while the recordings' ends are written still stop the run:
 // its status, its line and no recording. The end is held up by a GIF written
-// into a pipe that is read only after the signal; a second GIF, a file, is
-// then dropped.
+// into a pipe that no one reads after its first bytes: the signal stops the
+// writing there, cut short, as its line says, and a second GIF, a file, is
+// dropped.
 TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -617,16 +559,16 @@ TEST_F(HeadlessRunTest, ASignalWhileTheRecordingsEndIsWrittenDropsThem) {
     pollfd ready{.fd = reader, .events = POLLIN};
     ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the GIF's end never came";
     ASSERT_EQ(kill(pid, signal), 0);
-    // Then read what the pipe holds, so that the writing goes on to its end.
-    fcntl(reader, F_SETFL, 0);
-    char buffer[4096];
-    while (read(reader, buffer, sizeof buffer) > 0) {
-    }
-    close(reader);
+    const bool ended = headless_run::EndsWithin(pid, std::chrono::seconds(20));
     const Outcome outcome = WaitForIntro(pid);
+    close(reader);
+    ASSERT_TRUE(ended) << "the signal did not end the writing into the pipe";
     EXPECT_EQ(outcome.status, 128 + signal);
     EXPECT_EQ(outcome.error_output,
-              std::string("intro: stopped by SIG") + (signal == SIGTERM ? "TERM" : "HUP") + "\n");
+              std::string("intro: stopped by SIG") + (signal == SIGTERM ? "TERM" : "HUP") +
+                  "\nintro: cannot write \"" + pipe.string() +
+                  "\": the run was stopped while it was written; it is left cut short, as it was "
+                  "written in place\n");
     fs::remove(pipe);
     EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
@@ -647,6 +589,9 @@ TEST_F(HeadlessRunTest, RefusesTwoOutputsNamingOneFile) {
   const std::string dotted = (folder_ / "." / "frames" / ".." / "a.gif").string();
   const std::string frame_file = (folder_ / "frames_link" / "000005.png").string();
   const std::string frames_text = frames.string();
+  // A frames folder not made yet, named with a trailing slash.
+  const std::string new_frames = (folder_ / "new_frames").string() + "/";
+  const std::string new_frame = new_frames + "000005.png";
   const struct {
     std::vector<std::string> arguments;
     std::string line;
@@ -666,6 +611,12 @@ TEST_F(HeadlessRunTest, RefusesTwoOutputsNamingOneFile) {
       {{"--frames", frames_text, "--trace", frames_text},
        "intro: --trace \"" + frames_text + "\" and --frames \"" + frames_text +
            "\" name the same file; give each its own"},
+      {{"--frames", new_frames, "--trace", new_frame},
+       "intro: --trace \"" + new_frame + "\" is a frame's file of --frames \"" + new_frames +
+           "\", which the frames would replace; give it another name"},
+      {{"--frames", new_frames, "--record", new_frame},
+       "intro: --record \"" + new_frame + "\" is a frame's file of --frames \"" + new_frames +
+           "\", which the frames would replace; give it another name"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--headless", "--until", "1s"};
@@ -675,6 +626,7 @@ TEST_F(HeadlessRunTest, RefusesTwoOutputsNamingOneFile) {
     EXPECT_EQ(outcome.error_output, c.line + "\n");
     EXPECT_EQ(ReadFile(folder_ / "a.gif"), "kept");
     EXPECT_TRUE(fs::is_empty(frames));
+    EXPECT_FALSE(fs::exists(new_frames));
   }
   // /dev/null takes any number of outputs.
   const Outcome sinks = RunIntro({"--headless", "--until", "1s", "--trace", "/dev/null", "--record",
@@ -686,16 +638,21 @@ bool IsPng(const fs::path& path) {
   return ReadFile(path).starts_with("\x89PNG\r\n\x1a\n");
 }
 
-// A recording replaces a file as it is: its mode kept, a link followed to its
-// target, a link to a pipe written into, a long name kept whole.
+// A recording replaces a file as it is: its mode and owner kept, a link
+// followed to its target, a link to a pipe written into, a long name kept
+// whole. The link to standard output is the program's own descriptor, so that
+// nothing it does to the link can reach the machine's /dev.
 TEST_F(HeadlessRunTest, ARecordingTakesThePlaceOfTheFileItNames) {
   const fs::path private_png = folder_ / "private.png";
   std::ofstream(private_png) << "old";
   fs::permissions(private_png, fs::perms::owner_read | fs::perms::owner_write);
+  // As root, the file of another user stays that user's.
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  ASSERT_EQ(chown(private_png.c_str(), owner, static_cast<gid_t>(-1)), 0);
   fs::create_symlink("target.png", folder_ / "link.png");
   const fs::path long_png = folder_ / (std::string(250, 'n') + ".png");
   const fs::path to_stdout = folder_ / "out.gif";
-  fs::create_symlink("/dev/stdout", to_stdout);
+  fs::create_symlink("/proc/self/fd/1", to_stdout);
   const std::vector<std::string> still = {"--headless", "--until", "0.1s", "--record"};
 
   for (const fs::path& path : {private_png, folder_ / "link.png", long_png}) {
@@ -707,6 +664,9 @@ TEST_F(HeadlessRunTest, ARecordingTakesThePlaceOfTheFileItNames) {
   EXPECT_TRUE(IsPng(private_png));
   EXPECT_EQ(fs::status(private_png).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+  struct stat status {};
+  ASSERT_EQ(stat(private_png.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, owner);
   EXPECT_TRUE(fs::is_symlink(folder_ / "link.png"));
   EXPECT_TRUE(IsPng(folder_ / "target.png"));
   EXPECT_TRUE(IsPng(long_png));

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,18 +81,28 @@ TEST_F(PngFileTest, NamesThePathWhenTheFileCannotBeCreated) {
   const std::string path = (folder_ / "missing" / "x.png").string();
   const std::optional<std::string> error = host::WritePngFile(path, SmallImage());
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "cannot create " + path + ": the folder \"" + (folder_ / "missing").string() +
-                        "\" does not exist");
+  EXPECT_EQ(*error, "cannot write \"" + path + "\": the folder \"" +
+                        (folder_ / "missing").string() + "\" does not exist");
 }
 
 // A failed write reports the device's reason and leaves the name as it found it.
+// The picture, held until it goes into the device, is held in the test's folder.
 TEST_F(PngFileTest, AFailedWriteRemovesNothing) {
+  const char* temporary_folder = std::getenv("TMPDIR");
+  const std::string previous = temporary_folder != nullptr ? temporary_folder : "";
+  setenv("TMPDIR", folder_.c_str(), 1);
   const std::filesystem::path link = folder_ / "full.png";
   std::filesystem::create_symlink("/dev/full", link);
   const std::optional<std::string> error = host::WritePngFile(link.string(), SmallImage());
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(*error, "cannot write " + link.string() + ": No space left on device");
+  EXPECT_EQ(*error, "cannot write \"" + link.string() + "\": No space left on device");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+  if (temporary_folder != nullptr) {
+    setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 // A file that outgrows the file-size limit is never put in place, nor is
@@ -113,7 +124,7 @@ TEST_F(PngFileTest, AFileOverTheSizeLimitIsNotPutInPlace) {
     const rlimit limit{.rlim_cur = 4096, .rlim_max = 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const std::optional<std::string> error = host::WritePngFile(path.string(), image);
-    _exit(error == "cannot write " + path.string() + ": File too large" ? 0 : 1);
+    _exit(error == "cannot write \"" + path.string() + "\": File too large" ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "linux_host/files/whole_file.h"
+#include "linux_host/messages/cannot_write.h"
 #include "pc/picture_render.h"
+#include "pc/retrace.h"
 
 namespace host {
 
@@ -30,8 +32,7 @@ void FrameWriter::Write(const pc::Machine& machine, std::uint64_t number) {
   if (const auto failure = WriteWholeFile(path, encoder_.Encode(image))) {
     // A frame written in part would look like a whole one.
     if (failure->created) unlink(path.c_str());
-    error_ =
-        (failure->created ? "cannot write " : "cannot create ") + path + ": " + failure->reason;
+    error_ = CannotWrite(path, failure->reason);
   }
 }
 
@@ -41,21 +42,56 @@ std::string FrameFileName(std::uint64_t number) {
   return name;
 }
 
-bool IsFrameFileName(const std::string& name) {
+std::uint64_t LastFrameBy(pc::Dots end) {
+  const pc::Dots first = pc::RetraceStartTime(1);
+  const std::uint64_t retraces = end < first ? 0 : (end - first) / pc::kDotsPerFrame + 1;
+  return retraces + 1;
+}
+
+bool IsFrameFileName(const std::string& name, std::uint64_t last) {
   constexpr std::string_view kExtension = ".png";
   constexpr std::size_t kMinDigits = 6;
   if (!name.ends_with(kExtension) || name.size() < kMinDigits + kExtension.size()) return false;
-  return std::all_of(name.begin(), name.end() - kExtension.size(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  const std::string_view digits(name.data(), name.size() - kExtension.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  if (digits.size() > kMinDigits && digits.front() == '0') return false;
+  std::uint64_t number = 0;
+  for (const char digit : digits) {
+    if (__builtin_mul_overflow(number, 10, &number) ||
+        __builtin_add_overflow(number, static_cast<std::uint64_t>(digit - '0'), &number)) {
+      return false;
+    }
+  }
+  return number >= 1 && number <= last;
 }
 
-std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory) {
+std::optional<std::string> FindAFramesPlaceTaken(const std::filesystem::path& directory,
+                                                 std::uint64_t last) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::directory_iterator entries(directory, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     const fs::directory_entry& entry = *entries;
-    if (IsFrameFileName(entry.path().filename().string()) && entry.is_regular_file(error)) {
+    if (!IsFrameFileName(entry.path().filename().string(), last)) continue;
+    std::error_code kind_error;
+    if (!entry.is_regular_file(kind_error)) {
+      return "\"" + entry.path().string() + "\" is not a file, and a frame goes there";
+    }
+  }
+  if (!error) return std::nullopt;
+  return "cannot read the folder \"" + directory.string() + "\": " + error.message();
+}
+
+std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory,
+                                               std::uint64_t last) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator entries(directory, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::directory_entry& entry = *entries;
+    if (IsFrameFileName(entry.path().filename().string(), last) && entry.is_regular_file(error)) {
       fs::remove(entry.path(), error);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -34,11 +35,25 @@ class FrameWriter final : public pc::MachineObserver {
 // "000042.png".
 std::string FrameFileName(std::uint64_t number);
 
-// Whether `name` is one that FrameFileName gives.
-bool IsFrameFileName(const std::string& name);
+// The number of the last frame of a run that ends at `end` at the latest: the
+// picture it ends on follows the last retrace start.
+std::uint64_t LastFrameBy(pc::Dots end);
 
-// Removes the frame files of an earlier run from `directory`, and nothing
-// else, so that it holds one run's frames; the error, if one could not be removed.
-std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory);
+// Whether `name` is one that FrameFileName gives for a frame from 1 to `last`:
+// six digits, more only without a leading zero.
+bool IsFrameFileName(const std::string& name,
+                     std::uint64_t last = std::numeric_limits<std::uint64_t>::max());
+
+// Before the run: the error when an entry in `directory` named as one of the
+// frames up to `last` is not a file (a folder, say), which that frame could not
+// replace.
+std::optional<std::string> FindAFramesPlaceTaken(const std::filesystem::path& directory,
+                                                 std::uint64_t last);
+
+// Removes the frame files up to `last` of an earlier run from `directory`, and
+// nothing else, so that it holds one run's frames; the error, if one could not
+// be removed.
+std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory,
+                                               std::uint64_t last);
 
 }  // namespace host

@@ -20,7 +20,7 @@ struct Identity {
   dev_t device = 0;
   ino_t inode = 0;
   bool null_device = false;
-  fs::path normal;  // absolute, links resolved as far as the path exists
+  fs::path normal;  // absolute, links resolved as far as the path exists, no trailing slash
 };
 
 Identity IdentityOf(const std::string& path) {
@@ -37,6 +37,10 @@ Identity IdentityOf(const std::string& path) {
   std::error_code error;
   identity.normal = fs::weakly_canonical(fs::absolute(path, error), error);
   if (error) identity.normal = fs::absolute(path, error).lexically_normal();
+  // "frames/" names the folder "frames", whether it exists yet or not.
+  if (identity.normal.filename().empty() && identity.normal.has_relative_path()) {
+    identity.normal = identity.normal.parent_path();
+  }
   return identity;
 }
 

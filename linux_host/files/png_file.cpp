@@ -3,6 +3,7 @@
 #include "linux_host/files/atomic_file.h"
 #include "linux_host/files/frame_png_encoder.h"
 #include "linux_host/files/whole_file.h"
+#include "linux_host/messages/cannot_write.h"
 
 namespace host {
 
@@ -10,14 +11,14 @@ std::optional<std::string> WritePngFile(const std::string& path, const pc::Index
   // A failed write leaves nothing behind, and never removes what was there.
   AtomicFile target(path);
   if (const std::optional<std::string> reason = target.Create()) {
-    return "cannot create " + path + ": " + *reason;
+    return CannotWrite(path, *reason);
   }
   FramePngEncoder encoder;
   if (const auto failure = WriteWholeFile(target.write_path(), encoder.Encode(image))) {
-    return "cannot write " + path + ": " + failure->reason;
+    return CannotWrite(path, failure->reason);
   }
   if (const std::optional<std::string> reason = target.Commit()) {
-    return "cannot write " + path + ": " + *reason;
+    return CannotWrite(path, *reason);
   }
   return std::nullopt;
 }

@@ -10,17 +10,20 @@ namespace host {
 namespace {
 
 void PrintTraceError(const std::string& path, int error) {
+  const char* reason = error == ECANCELED
+                           ? "the run was stopped while no one read it; it is left cut short"
+                           : std::strerror(error);
   std::fprintf(stderr, "%s: cannot write the trace file \"%s\": %s\n", ProgramName(), path.c_str(),
-               std::strerror(error));
+               reason);
 }
 
 }  // namespace
 
-bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file) {
+bool OpenTraceFile(const std::optional<std::string>& path, TraceFile& file, const GiveUp& give_up) {
   if (!path) return true;
-  file = OutputFile::Create(*path);
+  file = OutputFile::Create(*path, give_up);
   if (!file) {
-    PrintTraceError(*path, errno);
+    if (errno != EINTR) PrintTraceError(*path, errno);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "linux_host/recording/recorder.h"
 
+#include "linux_host/messages/cannot_write.h"
 #include "linux_host/messages/program_name.h"
 #include "linux_host/recording/recording_format.h"
 #include "linux_host/recording/recording_timeline.h"
@@ -11,15 +12,15 @@ namespace host {
 namespace {
 
 // "intro: cannot write "PATH": REASON".
-std::string CannotWrite(const std::string& path, const std::string& reason) {
-  return std::string(ProgramName()) + ": cannot write \"" + path + "\": " + reason;
+std::string CannotWriteLine(const std::string& path, const std::string& reason) {
+  return std::string(ProgramName()) + ": " + CannotWrite(path, reason);
 }
 
 // The start of the encoder for `target`'s format, built in or the video
 // module's: or nullptr with the error line.
 StartEncoder EncoderFor(const RecordingTarget& target, std::string& error) {
   if (target.format == nullptr) {
-    error = CannotWrite(target.path, "unknown kind of file; name it " + RecordingExtensions());
+    error = CannotWriteLine(target.path, "unknown kind of file; name it " + RecordingExtensions());
     return nullptr;
   }
   if (target.format->start != nullptr) return target.format->start;
@@ -86,6 +87,7 @@ std::vector<std::string> Recorder::Drop() {
 }
 
 void Recorder::End(pc::Dots now, const TakePicture& take, const pc::Rom& rom) {
+  ending_ = true;
   const pc::Dots start = pc::RetraceStartTime(first_retrace_);
   if (now < start) {
     stopped_ = true;
@@ -109,9 +111,18 @@ void Recorder::End(pc::Dots now, const TakePicture& take, const pc::Rom& rom) {
     // Freed first, so that the encoder has closed the file before it moves.
     recording.encoder.reset();
   }
+  // Files written in place first, as they cannot be dropped once written: a
+  // signal stops the writing into a pipe, and one cut short says so.
+  for (Recording& recording : recordings_) {
+    if (cancelled_) break;
+    if (!recording.error && recording.file->in_place()) {
+      recording.error = recording.file->Commit(&cancelled_);
+    }
+  }
   const std::lock_guard lock(commit_mutex_);
   if (cancelled_) {
-    recordings_.clear();
+    std::erase_if(recordings_,
+                  [](const Recording& recording) { return !recording.file->cut_short(); });
     return;
   }
   for (Recording& recording : recordings_) {
@@ -142,7 +153,7 @@ void Recorder::Offer(const TakePicture& take, const pc::Rom& rom, const Recordin
 std::vector<std::string> Recorder::Errors() const {
   std::vector<std::string> lines;
   for (const Recording& recording : recordings_) {
-    if (recording.error) lines.push_back(CannotWrite(recording.file->path(), *recording.error));
+    if (recording.error) lines.push_back(CannotWriteLine(recording.file->path(), *recording.error));
   }
   return lines;
 }
@@ -198,12 +209,12 @@ OpenedRecordings OpenRecordings(const std::vector<RecordingTarget>& targets,
     Recording recording;
     recording.file = std::make_unique<AtomicFile>(targets[i].path);
     if (std::optional<std::string> error = recording.file->Create()) {
-      return {nullptr, CannotWrite(targets[i].path, *error)};
+      return {nullptr, CannotWriteLine(targets[i].path, *error)};
     }
     std::string error;
     recording.encoder =
         starts[i](EncoderStart{recording.file->write_path(), settings, first_retrace}, error);
-    if (!recording.encoder) return {nullptr, CannotWrite(targets[i].path, error)};
+    if (!recording.encoder) return {nullptr, CannotWriteLine(targets[i].path, error)};
     recordings.push_back(std::move(recording));
   }
   return {std::make_unique<Recorder>(std::move(recordings), first_retrace), std::nullopt};

@@ -45,6 +45,8 @@ class Recorder final : public pc::MachineObserver {
   // From any thread, at any moment: the recordings are dropped, also while their
   // ends are written. False when they are in their places already.
   bool Cancel();
+  // Whether the run has ended and the recordings' ends are being written.
+  bool Ending() const { return ending_; }
 
   // The same from pictures handed over: `picture` is that of retrace start
   // `frame`, or the last.
@@ -86,6 +88,7 @@ class Recorder final : public pc::MachineObserver {
   bool stopped_ = false;
   std::mutex commit_mutex_;  // between Cancel and the recordings moved into place
   std::atomic<bool> cancelled_ = false;
+  std::atomic<bool> ending_ = false;
   bool committed_ = false;
 };
 
