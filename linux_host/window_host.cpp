@@ -74,9 +74,13 @@ int RunWindow(const HostOptions& options, const pc::Program& program) {
   SdlShutdown sdl;
 
   HostRun run(options);
-  if (!run.OpenTrace()) return kFailureStatus;
-  // The encoders start their threads at the recordings' lower priority.
-  if (!OnLowerPriorityThread([&run] { return run.OpenRecordings(); })) return kFailureStatus;
+  // The recordings first, held in temporary files, and the trace last, which is
+  // written in place: a run refused on the way leaves every file as it was. The
+  // encoders start their threads at the recordings' lower priority.
+  if (!OnLowerPriorityThread([&run] { return run.OpenRecordings(); })) {
+    return run.RefusedStatus();
+  }
+  if (!run.OpenTrace()) return run.RefusedStatus();
 
   const std::unique_ptr<WindowPresenter> presenter = WindowPresenter::Open(
       WindowSettings{options.square_pixels, options.scale, options.fullscreen});

@@ -483,6 +483,27 @@ class WindowTest(XvfbTest):
                 self.assertEqual(process.returncode, 1, err)
                 self.assertEqual(err, f'intro: cannot write the trace file "{path}": {reason}\n')
 
+    def test_a_refused_run_leaves_the_trace_file_as_it_was(self):
+        # The recordings are opened before the trace, which is written in place:
+        # a run refused by one leaves the user's old trace whole, or makes none.
+        old = os.path.join(self.tmp.name, "old.trace")
+        with open(old, "w") as trace:
+            trace.write("the user's own\n")
+        absent = os.path.join(self.tmp.name, "absent.trace")
+        folder = os.path.join(self.tmp.name, "folder.gif")
+        os.makedirs(folder, exist_ok=True)
+        for trace, record in ((old, "/nonexistent/x.gif"), (old, folder),
+                              (absent, "/nonexistent/x.gif")):
+            with self.subTest(trace=os.path.basename(trace), record=record):
+                result = subprocess.run([INTRO, "--trace", trace, "--record", record],
+                                        env=Env(self.xvfb.display), capture_output=True,
+                                        text=True, timeout=30)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertFalse(os.path.exists(absent))
+                with open(old) as kept:
+                    self.assertEqual(kept.read(), "the user's own\n")
+
     def test_hotkeys_stay_with_the_host(self):
         trace = os.path.join(self.tmp.name, "hotkeys.trace")
         process, window = self.Start("--trace", trace, cwd=self.tmp.name)
