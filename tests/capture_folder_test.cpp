@@ -1,7 +1,10 @@
 #include "linux_host/window/capture_folder.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -56,6 +59,30 @@ TEST_F(CaptureFolderTest, AFolderThatCannotBeWrittenGivesWayToo) {
   // A folder that is not there cannot be written, whoever runs the test.
   const fs::path gone = root_ / "gone";
   EXPECT_EQ(ChooseCaptureFolder(gone, home_, home_ / "Pictures"), home_ / "Pictures");
+}
+
+// Root may write into any folder, so the choice is made in a child that runs as
+// user 65534 when the test runs as root.
+TEST_F(CaptureFolderTest, APicturesFolderThatCannotBeWrittenIsPassedBy) {
+  const fs::path pictures = home_ / "Pictures";
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(pictures, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(2);
+    }
+    _exit(ChooseCaptureFolder(home_, home_, pictures) == home_ ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become user 65534";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the read-only pictures folder was chosen";
 }
 
 }  // namespace

@@ -51,10 +51,14 @@ std::optional<std::filesystem::path> PicturesFolder(
   return std::nullopt;
 }
 
+bool Writable(const std::filesystem::path& folder) {
+  return access(folder.c_str(), W_OK) == 0;
+}
+
 bool NeedsPicturesFolder(const std::filesystem::path& current,
                          const std::optional<std::filesystem::path>& home) {
   const bool at_home = home && SameFolder(current, *home);
-  return at_home || access(current.c_str(), W_OK) != 0;
+  return at_home || !Writable(current);
 }
 
 }  // namespace
@@ -62,7 +66,11 @@ bool NeedsPicturesFolder(const std::filesystem::path& current,
 std::filesystem::path ChooseCaptureFolder(const std::filesystem::path& current,
                                           const std::optional<std::filesystem::path>& home,
                                           const std::optional<std::filesystem::path>& pictures) {
-  if (NeedsPicturesFolder(current, home) && pictures && IsFolder(*pictures)) return *pictures;
+  // A pictures folder that cannot be written is passed by, as a missing one is.
+  if (NeedsPicturesFolder(current, home) && pictures && IsFolder(*pictures) &&
+      Writable(*pictures)) {
+    return *pictures;
+  }
   return current;
 }
 

@@ -15,7 +15,7 @@ namespace host {
 std::filesystem::path CaptureFolder();
 
 // The choice itself, for the folders given: `pictures` when `current` is `home`
-// or cannot be written and `pictures` is a folder, else `current`.
+// or cannot be written and `pictures` is a folder that can be, else `current`.
 std::filesystem::path ChooseCaptureFolder(const std::filesystem::path& current,
                                           const std::optional<std::filesystem::path>& home,
                                           const std::optional<std::filesystem::path>& pictures);
