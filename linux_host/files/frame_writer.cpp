@@ -67,34 +67,48 @@ bool IsFrameFileName(const std::string& name, std::uint64_t last) {
   return number >= 1 && number <= last;
 }
 
-std::optional<std::string> FindAFramesPlaceTaken(const std::filesystem::path& directory,
-                                                 std::uint64_t last) {
+namespace {
+
+// Calls `visit` with each entry of `directory` named as a frame up to `last`,
+// until it returns false or the folder cannot be read further; the error that
+// stopped the reading, if any.
+template <typename Visit>
+std::error_code ForEachFrameName(const std::filesystem::path& directory, std::uint64_t last,
+                                 Visit visit) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::directory_iterator entries(directory, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     const fs::directory_entry& entry = *entries;
-    if (!IsFrameFileName(entry.path().filename().string(), last)) continue;
-    std::error_code kind_error;
-    if (!entry.is_regular_file(kind_error)) {
-      return "\"" + entry.path().string() + "\" is not a file, and a frame goes there";
-    }
+    if (IsFrameFileName(entry.path().filename().string(), last) && !visit(entry, error)) break;
   }
+  return error;
+}
+
+}  // namespace
+
+std::optional<std::string> FindAFramesPlaceTaken(const std::filesystem::path& directory,
+                                                 std::uint64_t last) {
+  std::optional<std::string> taken;
+  const std::error_code error =
+      ForEachFrameName(directory, last, [&taken](const auto& entry, std::error_code&) {
+        std::error_code kind_error;
+        if (entry.is_regular_file(kind_error)) return true;
+        taken = "\"" + entry.path().string() + "\" is not a file, and a frame goes there";
+        return false;
+      });
+  if (taken) return taken;
   if (!error) return std::nullopt;
   return "cannot read the folder \"" + directory.string() + "\": " + error.message();
 }
 
 std::optional<std::string> RemoveEarlierFrames(const std::filesystem::path& directory,
                                                std::uint64_t last) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::directory_iterator entries(directory, error);
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    const fs::directory_entry& entry = *entries;
-    if (IsFrameFileName(entry.path().filename().string(), last) && entry.is_regular_file(error)) {
-      fs::remove(entry.path(), error);
-    }
-  }
+  const std::error_code error =
+      ForEachFrameName(directory, last, [](const auto& entry, std::error_code& failure) {
+        if (entry.is_regular_file(failure)) std::filesystem::remove(entry.path(), failure);
+        return !failure;
+      });
   if (!error) return std::nullopt;
   return "cannot remove the earlier frames in \"" + directory.string() + "\": " + error.message();
 }
