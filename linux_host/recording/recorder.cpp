@@ -164,7 +164,7 @@ std::vector<std::string> Recorder::DropFailed() {
     const Recording& recording = recordings_[i];
     if (!recording.error || !recording.encoder) continue;
     const std::string error = *recording.error;
-    lines.push_back(CannotWrite(recording.file->path(), error));
+    lines.push_back(CannotWriteLine(recording.file->path(), error));
     DropOne(i, error);
   }
   return lines;
