@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -48,8 +49,10 @@ struct IntroRun {
         pc::When{.kind = pc::When::Kind::kTime, .time = seconds * pc::kDotsPerSecond},
         *host_common::ParseKeyName("space"));
   }
-  pc::RunResult Run(pc::MachineObserver& observer) {
+  // `then` sees each retrace after `observer` has.
+  pc::RunResult Run(pc::MachineObserver& observer, pc::MachineObserver* then = nullptr) {
     machine.AddObserver(&observer);
+    if (then != nullptr) machine.AddObserver(then);
     return machine.Run(RunIntro);
   }
   pc::VirtualClock clock;
@@ -95,9 +98,17 @@ class StalledEncoder final : public host::RecordingEncoder {
  public:
   struct Gate {
     std::mutex mutex;
-    std::condition_variable opened;
+    std::condition_variable changed;
     bool open = false;
     bool reached = false;
+
+    void Open() {
+      {
+        const std::lock_guard lock(mutex);
+        open = true;
+      }
+      changed.notify_all();
+    }
   };
   explicit StalledEncoder(Gate& gate) : gate_(gate) {}
 
@@ -106,13 +117,34 @@ class StalledEncoder final : public host::RecordingEncoder {
                                  const host::RecordingMoment& /*moment*/) override {
     std::unique_lock lock(gate_.mutex);
     gate_.reached = true;
-    gate_.opened.wait(lock, [this] { return gate_.open; });
+    gate_.changed.notify_all();
+    gate_.changed.wait(lock, [this] { return gate_.open; });
     return std::nullopt;
   }
   std::optional<std::string> Finish(std::uint64_t /*end*/) override { return std::nullopt; }
 
  private:
   Gate& gate_;
+};
+
+// Holds the intro at its first retrace start until the stalled encoder holds
+// the picture handed over there: the recording thread runs at a lower
+// priority, and on a busy machine it would otherwise start after the intro's
+// end. The intro then runs on while the encoder stays stalled.
+class UntilStalled final : public pc::MachineObserver {
+ public:
+  explicit UntilStalled(StalledEncoder::Gate& gate) : gate_(gate) {}
+  void OnRetraceStart(const pc::Machine& /*machine*/, std::uint64_t /*frame*/) override {
+    if (waited_) return;
+    waited_ = true;
+    std::unique_lock lock(gate_.mutex);
+    EXPECT_TRUE(
+        gate_.changed.wait_for(lock, std::chrono::seconds(60), [this] { return gate_.reached; }));
+  }
+
+ private:
+  StalledEncoder::Gate& gate_;
+  bool waited_ = false;
 };
 
 TEST_F(WindowRecordingTest, AnEncoderTooFarBehindHasItsRecordingDropped) {
@@ -125,16 +157,12 @@ TEST_F(WindowRecordingTest, AnEncoderTooFarBehindHasItsRecordingDropped) {
   // Longer than the queue holds.
   IntroRun run(10);
   host::WindowRecording recording(&recorder, run.machine.rom());
+  UntilStalled until_stalled(gate);
 
   // The intro runs to its end while the encoder holds its first picture.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run.Run(recording).end, pc::RunResult::End::kExited);
-  {
-    const std::lock_guard lock(gate.mutex);
-    EXPECT_TRUE(gate.reached);
-    gate.open = true;
-  }
-  gate.opened.notify_all();
+  EXPECT_EQ(run.Run(recording, &until_stalled).end, pc::RunResult::End::kExited);
+  gate.Open();
   recording.Join();
   const std::string said = testing::internal::GetCapturedStderr();
 
@@ -251,15 +279,11 @@ TEST_F(WindowRecordingTest, TheSlowRecordingIsDroppedAndTheOneThatKeptUpGoesOn) 
   std::vector<std::string> titles;
   host::WindowRecording recording(&recorder, run.machine.rom(),
                                   [&](const std::string& text) { titles.push_back(text); });
+  UntilStalled until_stalled(gate);
   testing::internal::CaptureStderr();
   // The intro runs to its end while the slow encoder holds its first picture.
-  EXPECT_EQ(run.Run(recording).end, pc::RunResult::End::kExited);
-  {
-    const std::lock_guard lock(gate.mutex);
-    EXPECT_TRUE(gate.reached);
-    gate.open = true;
-  }
-  gate.opened.notify_all();
+  EXPECT_EQ(run.Run(recording, &until_stalled).end, pc::RunResult::End::kExited);
+  gate.Open();
   recording.Join();
   const std::string said = testing::internal::GetCapturedStderr();
 
