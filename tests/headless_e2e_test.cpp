@@ -689,14 +689,15 @@ TEST_F(HeadlessRunTest, ARecordingTakesThePlaceOfTheFileItNames) {
 // Permissions that bind the user: a folder that takes no new file is found
 // before the run, and a file the user may write in it is written in place.
 TEST_F(HeadlessRunTest, AFolderThatTakesNoFileIsFoundBeforeTheRun) {
-  // As root the program runs as user 65534, who must be able to reach it and
-  // its libraries: not so in a root file system only root may enter.
-  const Outcome reachable = RunIntro({"--version"}, ">/dev/null", "", true);
-  if (reachable.status != 0) {
-    GTEST_SKIP() << "user 65534 cannot run the program here: " << reachable.error_output;
-  }
+  // As root the program runs as user 65534, who must be able to reach its copy
+  // and its libraries: a set-up that failed in a root file system only root may
+  // enter.
   fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
+  RunACopyOfTheProgram();
+  const Outcome reachable = RunIntro({"--version"}, ">/dev/null", "", true);
+  ASSERT_EQ(reachable.status, 0) << "user 65534 cannot run the program here: "
+                                 << reachable.error_output;
   const fs::path closed = folder_ / "closed";
   fs::create_directory(closed);
   fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

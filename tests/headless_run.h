@@ -86,6 +86,21 @@ class HeadlessRunTest : public test_support::TempFolderTest {
 
   fs::path HeldFolder() const { return folder_ / "held"; }
 
+  // The program and the video module beside it, copied into the test's own
+  // folder and run from there, so that user 65534 reaches them wherever the
+  // build lies (a checkout in a home folder that only its owner may enter).
+  void RunACopyOfTheProgram() {
+    const fs::path copies = folder_ / "bin";
+    fs::create_directory(copies);
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(program_).parent_path())) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), copies / entry.path().filename());
+    }
+    fs::permissions(copies, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    program_ = (copies / fs::path(program_).filename()).string();
+  }
+
   // Runs the program through the shell, its output to `output` (a redirection
   // or a pipe), its errors to a file.
   // `before`: shell commands before it, such as a limit. `unprivileged`: as a

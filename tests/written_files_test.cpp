@@ -42,6 +42,7 @@ class InPlaceTest : public HeadlessRunTest {
     HeadlessRunTest::SetUp();
     closed_ = folder_ / "closed";
     fs::permissions(folder_, kOpenPermissions);
+    RunACopyOfTheProgram();
     fs::create_directory(closed_);
     fs::permissions(closed_, kOpenPermissions);
     if (geteuid() != 0) fs::permissions(closed_, fs::perms::owner_write, fs::perm_options::remove);
@@ -60,8 +61,8 @@ class InPlaceTest : public HeadlessRunTest {
     return path;
   }
 
-  // The user must be able to reach the program and its libraries, which a
-  // root file system only root may enter does not allow: a set-up that failed.
+  // The user must be able to reach the program's copy and its libraries, which
+  // a root file system only root may enter does not allow: a set-up that failed.
   testing::AssertionResult UserRunsTheProgram() const {
     const Outcome reachable = RunIntro({"--version"}, ">/dev/null", "", true);
     if (reachable.status == 0) return testing::AssertionSuccess();
