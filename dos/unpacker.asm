@@ -147,17 +147,26 @@ unpacked:
         popf
         jmp     LOAD
 
-; CX = the next gamma code of the stream.
+; CX = the next gamma code of the stream. The first bit of each pair, the one
+; read most often, refills DL out of line, so that a bit still in DL takes no
+; jump.
 gamma:
         mov     cx, 1
 .more:
-        NEXT_BIT
+        add     dl, dl
+        jz      .refill
+.have:
         jnc     .done
         NEXT_BIT
         adc     cx, cx
         jmp     .more
 .done:
         ret
+.refill:
+        mov     dl, [si]
+        inc     si
+        adc     dl, dl
+        jmp     .have
 
 too_big_text:   db "Out of memory", 13, 10, "$"
 unpacker_end:
