@@ -8,9 +8,10 @@
 ; DOS does for a program too big to load. It keeps the flags and the registers
 ; on DOS's stack, moves itself to RUN_AT, unpacks the image from the packed
 ; bytes behind it in the file to above the image's place (the picture column
-; by column), moves the image but the picture to 0x100, puts the picture back
-; row by row, takes the registers and flags back (SP, the direction flag and
-; all as DOS left them) and jumps to 0x100. The PSP is never written.
+; by column), moves the image before the picture to 0x100, puts the picture
+; back row by row, moves the rest behind it, takes the registers and flags
+; back (SP, the direction flag and all as DOS left them) and jumps to 0x100.
+; The PSP is never written.
 
         bits    16
         cpu     386
@@ -48,6 +49,23 @@ picture_height: dw 0
 %%have:
 %endmacro
 
+; The same for the bits read most often: a bit still in DL takes no jump, and
+; the refill, out of line after an unconditional jump, is REFILL with the same
+; label.
+%macro NEXT_BIT_OR_REFILL 1
+        add     dl, dl
+        jz      %1_refill
+%1_have:
+%endmacro
+
+%macro REFILL 1
+%1_refill:
+        mov     dl, [si]
+        inc     si
+        adc     dl, dl
+        jmp     %1_have
+%endmacro
+
 start:
         pushf
         pusha
@@ -76,20 +94,22 @@ unpack:
         mov     bp, [unpack_end]
         mov     dl, 0x80
 after_literal:
-        NEXT_BIT
+        NEXT_BIT_OR_REFILL after_literal
         jc      repeat_or_new
 literal:
         movsb
         cmp     di, bp
         jb      after_literal
         jmp     unpacked
+        REFILL  after_literal
 repeat_or_new:
         NEXT_BIT
         jc      new_match
         call    gamma                   ; the length at the last offset
         jmp     copy
+        REFILL  after_match
 after_match:
-        NEXT_BIT
+        NEXT_BIT_OR_REFILL after_match
         jnc     literal
 new_match:
         call    gamma
@@ -109,21 +129,15 @@ copy:
         cmp     di, bp
         jb      after_match
 
-; The image before and after the picture to its place, then the picture from
-; the unpacked columns into rows, two rows at a time.
+; The image before the picture to its place, the picture from the unpacked
+; columns into rows, two rows at a time, then the image after it (the unpacked
+; image lies above the image's place: no move overwrites what another needs).
 unpacked:
         mov     si, [unpack_at]
         mov     di, LOAD
         mov     cx, [before_picture]
         rep movsb
-        push    si                      ; the unpacked picture, column by column
-        push    di                      ; its place
-        add     si, [picture_bytes]
-        add     di, [picture_bytes]
-        mov     cx, [after_picture]
-        rep movsb
-        pop     di
-        pop     si
+        push    di                      ; the picture's place
         mov     bx, [picture_width]
         mov     bp, bx
         add     bp, bp                  ; two rows
@@ -143,6 +157,10 @@ unpacked:
         inc     di
         dec     dx
         jnz     .column
+        pop     di                      ; SI: the unpacked image after the picture
+        add     di, [picture_bytes]
+        mov     cx, [after_picture]
+        rep movsb
         popa
         popf
         jmp     LOAD
@@ -150,14 +168,16 @@ unpacked:
 ; CX = the next gamma code of the stream.
 gamma:
         mov     cx, 1
-.more:
-        NEXT_BIT
-        jnc     .done
-        NEXT_BIT
+gamma_more:
+        NEXT_BIT_OR_REFILL gamma_more
+        jnc     gamma_done
+        NEXT_BIT_OR_REFILL gamma_bit
         adc     cx, cx
-        jmp     .more
-.done:
+        jmp     gamma_more
+gamma_done:
         ret
+        REFILL  gamma_more
+        REFILL  gamma_bit
 
 too_big_text:   db "Out of memory", 13, 10, "$"
 unpacker_end:
