@@ -6,6 +6,7 @@
 
 #include "platform/pc_services.h"
 
+constexpr uint32_t kTimerCountsPerSecond = 1193182;
 constexpr uint16_t kTimerControlPort = 0x43;
 
 // The data port of `channel` (0 to 2).

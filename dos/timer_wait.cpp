@@ -18,7 +18,9 @@ constexpr uint16_t kLongestCount = 0xFFFF;
 
 // Timer counts in `count` milliseconds, rounded: 1,193.182 a millisecond.
 uint32_t TimerCounts(uint16_t count) {
-  return count * 1193u + (count * 182u + 500u) / 1000u;
+  constexpr uint32_t kWholeCounts = kTimerCountsPerSecond / 1000;
+  constexpr uint32_t kThousandths = kTimerCountsPerSecond % 1000;
+  return count * kWholeCounts + (count * kThousandths + 500u) / 1000u;
 }
 
 // Returns when the count has run down through 0, which shows as a rise of the

@@ -8,8 +8,8 @@ namespace pc {
 
 using Dots = std::uint64_t;
 
-inline constexpr Dots kDotsPerSecond = 25'175'000;
 inline constexpr Dots kDotsPerMillisecond = 25'175;
+inline constexpr Dots kDotsPerSecond = kDotsPerMillisecond * 1000;
 
 // Whole microseconds, rounded down; split so that no time overflows on the way.
 constexpr std::uint64_t DotsToMicroseconds(Dots dots) {
@@ -17,7 +17,7 @@ constexpr std::uint64_t DotsToMicroseconds(Dots dots) {
          dots % kDotsPerMillisecond * 1000 / kDotsPerMillisecond;
 }
 constexpr Dots MicrosecondsToDots(std::uint64_t us) {
-  return (us * 25'175 + 999) / 1000;
+  return (us * kDotsPerMillisecond + 999) / 1000;
 }
 
 }  // namespace pc

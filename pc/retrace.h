@@ -16,6 +16,11 @@ inline constexpr Dots kDotsPerFrame = kDotsPerLine * kLinesPerFrame;
 inline constexpr Dots kRetraceStartLine = 412;
 inline constexpr Dots kRetraceLines = 2;
 
+// `frames` as whole seconds of refresh, rounded to the nearest.
+constexpr std::uint64_t FramesToSeconds(std::uint64_t frames) {
+  return (frames * kDotsPerFrame + kDotsPerSecond / 2) / kDotsPerSecond;
+}
+
 // The time of the n-th retrace start, n from 1.
 constexpr Dots RetraceStartTime(std::uint64_t n) {
   return (n - 1) * kDotsPerFrame + kRetraceStartLine * kDotsPerLine;

@@ -14,11 +14,11 @@ Needs bochs, bochsbios, vgabios and nasm.
 
 import os
 import pty
-import shutil
 import subprocess
 import tempfile
 
 import loader_floppy
+from emulator_run import RequireEmulator
 
 CONFIG = """\
 megs: 16
@@ -44,8 +44,7 @@ def Run(programs, timeout=60):
     for path in ("/usr/share/bochs/BIOS-bochs-latest", "/usr/share/vgabios/vgabios.bin"):
         if not os.path.isfile(path):
             raise AssertionError(f"{path} is missing (tools/install-deps.sh --tests)")
-    if shutil.which("bochs") is None:
-        raise AssertionError("bochs is not installed (tools/install-deps.sh --tests)")
+    RequireEmulator("bochs")
     with tempfile.TemporaryDirectory(prefix="bochs-run-") as directory:
         floppy = loader_floppy.Floppy(directory, programs)
         config = os.path.join(directory, "bochsrc")

@@ -17,12 +17,12 @@ import glob
 import os
 import shutil
 import subprocess
-import tempfile
 import time
 
 from PIL import Image
 
 from common import WaitFor, Xvfb
+from emulator_run import EmulatorRun, RequireEmulator, RequireFile
 
 CYCLES = 20000  # fixed: emulated time does not depend on the host's speed
 STATUS_FILE = "STATUS.TXT"
@@ -55,11 +55,6 @@ RUN.BAT
 """
 
 
-def RequireFile(path, what):
-    if not os.path.isfile(path):
-        raise AssertionError(f"{what} is missing: {path}")
-
-
 def Batch(program, output):
     """Probe, program, exact ERRORLEVEL, probe. `IF ERRORLEVEL n` holds for every n up
     to the status, so the last of the ascending lines that fires sets it. (DOSBox
@@ -81,7 +76,7 @@ def End(process):
             process.wait(timeout=5)
 
 
-class DosBoxRun:
+class DosBoxRun(EmulatorRun):
     """One run of DOSBox that runs `program` (a path to a .COM) once; a context manager.
 
     `output`: a file name that the program's standard output goes to, or None for
@@ -90,9 +85,8 @@ class DosBoxRun:
     def __init__(self, program, probe, output=None, cycles=CYCLES):
         for path, what in ((program, "the DOS program"), (probe, "probe.com")):
             RequireFile(path, what)
-        if shutil.which("dosbox") is None:
-            raise AssertionError("dosbox is not installed (tools/install-deps.sh --tests)")
-        self.tmp = tempfile.TemporaryDirectory(prefix="dosbox-run-")
+        RequireEmulator("dosbox")
+        super().__init__("dosbox-run-")
         self.drive = os.path.join(self.tmp.name, "drive")
         self.captures = os.path.join(self.tmp.name, "captures")
         os.makedirs(self.drive)
@@ -110,31 +104,22 @@ class DosBoxRun:
         self.window = None
         self.config = config
 
-    def __enter__(self):
-        try:
-            self.xvfb = Xvfb()
-            env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
-            env.update(DISPLAY=self.xvfb.display, SDL_AUDIODRIVER="dummy")
-            self.log = open(os.path.join(self.tmp.name, "dosbox.log"), "w")
-            self.dosbox = subprocess.Popen(["dosbox", "-conf", self.config], env=env,
-                                           cwd=self.tmp.name, stdout=self.log,
-                                           stderr=subprocess.STDOUT)
-            WaitFor("DOSBox's window", self._FindWindow, 20)
-        except BaseException:
-            self.close()
-            raise
-        return self
+    def _Start(self):
+        self.xvfb = Xvfb()
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        env.update(DISPLAY=self.xvfb.display, SDL_AUDIODRIVER="dummy")
+        self.log = open(os.path.join(self.tmp.name, "dosbox.log"), "w")
+        self.dosbox = subprocess.Popen(["dosbox", "-conf", self.config], env=env,
+                                       cwd=self.tmp.name, stdout=self.log,
+                                       stderr=subprocess.STDOUT)
+        WaitFor("DOSBox's window", self._FindWindow, 20)
 
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
+    def _Stop(self):
         if self.dosbox is not None:
             End(self.dosbox)
             self.log.close()
         if self.xvfb is not None:
             self.xvfb.stop()
-        self.tmp.cleanup()
 
     def _Xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.xvfb.display},

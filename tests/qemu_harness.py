@@ -32,15 +32,14 @@ Needs qemu-system-x86 (with seabios), nasm and python3-pil.
 
 import json
 import os
-import shutil
 import socket
 import subprocess
-import tempfile
 
 from PIL import Image
 
 import loader_floppy
 from common import WaitFor
+from emulator_run import EmulatorRun, RequireEmulator, RequireFile
 
 QEMU = "qemu-system-i386"
 # The instruction clock: 2 ** 6 ns an instruction.
@@ -80,7 +79,7 @@ class Qmp:
         self.socket.close()
 
 
-class QemuRun:
+class QemuRun(EmulatorRun):
     """One run of QEMU that boots the loader floppy with `programs`
     (loader_floppy.Program, in order); a context manager.
 
@@ -89,11 +88,9 @@ class QemuRun:
 
     def __init__(self, programs, hold=False):
         for program in programs:
-            if not os.path.isfile(program.path):
-                raise AssertionError(f"the DOS program is missing: {program.path}")
-        if shutil.which(QEMU) is None:
-            raise AssertionError(f"{QEMU} is not installed (tools/install-deps.sh --tests)")
-        self.tmp = tempfile.TemporaryDirectory(prefix="qemu-run-")
+            RequireFile(program.path, "the DOS program")
+        RequireEmulator(QEMU)
+        super().__init__("qemu-run-")
         self.hold = hold
         self.floppy = loader_floppy.Floppy(self.tmp.name, programs, hold)
         self.log_path = os.path.join(self.tmp.name, "debugcon.log")
@@ -101,30 +98,22 @@ class QemuRun:
         self.qemu = None
         self.qmp = None
 
-    def __enter__(self):
-        try:
-            self.stderr = open(os.path.join(self.tmp.name, "qemu.err"), "w")
-            self.qemu = subprocess.Popen(
-                [QEMU, "-M", "pc", "-accel", "tcg,thread=single", "-m", "16", "-no-reboot",
-                 "-nodefaults",
-                 "-drive", f"if=floppy,index=0,format=raw,file={self.floppy}", "-boot", "a",
-                 "-display", "none", "-vga", "std,retrace=precise",
-                 "-debugcon", f"file:{self.log_path}",
-                 "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-                 "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
-                 "-monitor", "none", "-serial", "none", "-parallel", "none",
-                 "-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"],
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
-            self.qmp = Qmp(self._Listening())
-        except BaseException:
-            self.close()
-            raise
-        return self
+    def _Start(self):
+        self.stderr = open(os.path.join(self.tmp.name, "qemu.err"), "w")
+        self.qemu = subprocess.Popen(
+            [QEMU, "-M", "pc", "-accel", "tcg,thread=single", "-m", "16", "-no-reboot",
+             "-nodefaults",
+             "-drive", f"if=floppy,index=0,format=raw,file={self.floppy}", "-boot", "a",
+             "-display", "none", "-vga", "std,retrace=precise",
+             "-debugcon", f"file:{self.log_path}",
+             "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+             "-qmp", f"unix:{self.qmp_path},server=on,wait=off",
+             "-monitor", "none", "-serial", "none", "-parallel", "none",
+             "-icount", f"shift={INSTRUCTION_SHIFT},sleep=off"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.qmp = Qmp(self._Listening())
 
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
+    def _Stop(self):
         if self.qmp is not None:
             self.qmp.close()
         if self.qemu is not None:
@@ -132,7 +121,6 @@ class QemuRun:
                 self.qemu.kill()
             self.qemu.wait(timeout=10)
             self.stderr.close()
-        self.tmp.cleanup()
 
     def _Listening(self, timeout=20):
         """A connection to QMP once QEMU listens; QEMU's own words if it never does."""

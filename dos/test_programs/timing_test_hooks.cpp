@@ -24,7 +24,6 @@ namespace {
 constexpr uint8_t kChannel0 = 0;
 // Channel 0, low byte then high byte, mode 2 (rate generator), binary.
 constexpr uint8_t kChannel0RateGenerator = 0x34;
-constexpr uint32_t kCountsPerSecond = 1193182;
 
 constexpr uint16_t kFirstFrame = 100;
 constexpr uint16_t kLastFrame = 800;
@@ -56,11 +55,11 @@ void SampleClock() {
 
 uint32_t Microseconds(uint32_t counts) {
   // In steps, since 64-bit arithmetic would need a library routine.
-  const uint32_t seconds = counts / kCountsPerSecond;
-  const uint32_t thousandths = counts % kCountsPerSecond * 1000u;
-  const uint32_t millionths = thousandths % kCountsPerSecond * 1000u;
-  return seconds * 1000000u + thousandths / kCountsPerSecond * 1000u +
-         millionths / kCountsPerSecond;
+  const uint32_t seconds = counts / kTimerCountsPerSecond;
+  const uint32_t thousandths = counts % kTimerCountsPerSecond * 1000u;
+  const uint32_t millionths = thousandths % kTimerCountsPerSecond * 1000u;
+  return seconds * 1000000u + thousandths / kTimerCountsPerSecond * 1000u +
+         millionths / kTimerCountsPerSecond;
 }
 
 void Line(OutputText& report, const char* name, uint32_t value) {

@@ -11,6 +11,7 @@
 #include "linux_host/messages/program_name.h"
 #include "linux_host/window/lower_priority.h"
 #include "pc/keyboard_buffer.h"
+#include "pc/retrace.h"
 
 namespace host {
 namespace {
@@ -197,8 +198,8 @@ void WindowRecording::DropSlowest() {
       run_going_ ? run_recorder_->SlowestGoing() : std::nullopt;
   const std::optional<std::chrono::nanoseconds> toggled = toggled_.PerPicture();
   std::string path;
-  const std::string fell =
-      "fell " + std::to_string(kMaxWaiting / 70) + " s behind the intro; stopped, and dropped";
+  const std::string fell = "fell " + std::to_string(pc::FramesToSeconds(kMaxWaiting)) +
+                           " s behind the intro; stopped, and dropped";
   if (run_slowest && (!toggled || run_slowest->per_picture >= *toggled)) {
     run_recorder_->DropOne(run_slowest->index, "it " + fell);
     path = run_slowest->path;
@@ -232,8 +233,9 @@ void WindowRecording::DropBehind() {
     if (i > 0) files += i + 1 == paths.size() ? " and " : ", ";
     files += "\"" + paths[i] + "\"";
   }
-  Tell(std::string(ProgramName()) + ": the recording fell " + std::to_string(kMostWaiting / 70) +
-       " s behind the intro; stopped, " + files + " dropped");
+  Tell(std::string(ProgramName()) + ": the recording fell " +
+       std::to_string(pc::FramesToSeconds(kMostWaiting)) + " s behind the intro; stopped, " +
+       files + " dropped");
   GiveMemoryBack();
 }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""docs_in_step_test.py PROGRAM MAN_PAGE COMPLETION: the man page and the bash
-completion name exactly the options that the program's --help lists, and the
-same key names, each of which the program takes."""
+"""docs_in_step_test.py PROGRAM MAN_PAGE COMPLETION RUNNING_PAGE: the man page,
+the bash completion and the options table of the page on running the program
+name exactly the options that the program's --help lists, and the man page and
+completion the same key names, each of which the program takes."""
 import re
 import subprocess
 import sys
 import unittest
 
-PROGRAM, MAN_PAGE, COMPLETION = sys.argv[1:4]
+PROGRAM, MAN_PAGE, COMPLETION, RUNNING_PAGE = sys.argv[1:5]
 
 
 def help_options():
@@ -95,6 +96,12 @@ def man_modifiers():
     return re.findall(r"^\.BR? (\w+\+)(?:\s|$)", text, re.MULTILINE)
 
 
+def running_page_options():
+    """The options of the running page's table, one row each ("| `--key WHEN:KEY` |")."""
+    with open(RUNNING_PAGE, encoding="utf-8") as page:
+        return set(re.findall(r"^\| `(--[\w-]+)", page.read(), re.MULTILINE))
+
+
 def completion_array(name):
     script = f'source "$1"; printf "%s\\n" "${{_kobaltmuehle95_{name}[@]}}"'
     output = subprocess.run(["bash", "-c", script, "bash", COMPLETION], check=True,
@@ -116,6 +123,9 @@ class DocumentationInStepTest(unittest.TestCase):
 
     def test_completion_offers_exactly_the_options_of_help(self):
         self.assertEqual(set(completion_array("options")), help_options())
+
+    def test_running_page_describes_every_option_of_help(self):
+        self.assertEqual(running_page_options() | {"--help", "--version"}, help_options())
 
     def test_man_page_and_completion_name_the_same_keys(self):
         self.assertEqual(man_key_names(), completion_array("keys"))
