@@ -184,8 +184,9 @@ void WindowRecording::DropFailed() {
   if (failed.empty()) return;
   run_going_ = run_recorder_->SlowestGoing().has_value();
   for (const std::string& line : failed) {
-    Tell(line + (run_going_ || toggled_going_ ? "; stopped, and dropped; the other recordings go on"
-                                              : "; stopped, and dropped"));
+    Tell(std::string(ProgramName()) + ": " + line +
+         (run_going_ || toggled_going_ ? "; stopped, and dropped; the other recordings go on"
+                                       : "; stopped, and dropped"));
   }
   GiveMemoryBack();
 }
