@@ -184,9 +184,8 @@ void WindowRecording::DropFailed() {
   if (failed.empty()) return;
   run_going_ = run_recorder_->SlowestGoing().has_value();
   for (const std::string& line : failed) {
-    Tell(std::string(ProgramName()) + ": " + line +
-         (run_going_ || toggled_going_ ? "; stopped, and dropped; the other recordings go on"
-                                       : "; stopped, and dropped"));
+    Tell(line + (run_going_ || toggled_going_ ? "; stopped, and dropped; the other recordings go on"
+                                              : "; stopped, and dropped"));
   }
   GiveMemoryBack();
 }
