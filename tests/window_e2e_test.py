@@ -303,17 +303,20 @@ class XvfbTest(unittest.TestCase):
 
     def ScrollerShot(self, name, x0, y0, width=WINDOW[0]):
         """A screenshot once the picture at (x0, y0), `width` wide, shows the
-        scroller: text well into the band and black above the logo (the opening flash
-        is white all over), however slow the host."""
+        scroller: text well into the band at odd columns only, and black above the
+        logo (the opening flash is grey all over, and a capture taken while the
+        window redraws a dark level of it can be black above and grey below),
+        however slow the host."""
         path = os.path.join(self.tmp.name, name)
 
         def Shot():
             shot = Screenshot(self.xvfb.display, path)
-            band = [PictureAt(shot, x0, y0, width, px, py) for px in range(320)
-                    for py in range(BAND_TOP, BAND_TOP + BAND_ROWS)]
+            band = {(px, py): PictureAt(shot, x0, y0, width, px, py) for px in range(320)
+                    for py in range(BAND_TOP, BAND_TOP + BAND_ROWS)}
             above = PictureAt(shot, x0, y0, width, 160, LOGO[1] // 2)
-            lit = sum(1 for colour in band if colour != (0, 0, 0))
-            return shot if above == (0, 0, 0) and lit > BAND_LIT else None
+            lit = [px for (px, _), colour in band.items() if colour != (0, 0, 0)]
+            scrolling = len(lit) > BAND_LIT and all(px % 2 == 1 for px in lit)
+            return shot if above == (0, 0, 0) and scrolling else None
 
         return WaitFor("the scroller in the window", Shot, timeout=30)
 
